@@ -1,0 +1,52 @@
+// ComplexMatrix and the matrix kernels of the scattering engine.
+//
+// A ComplexMatrix of R rows and C columns is an array of R row pointers into
+// one contiguous, zero-initialised block of R * C Complex, row after row
+// (row-major), so m[i][j] is row i, column j and m[0] is also the whole matrix
+// as one flat array.  Whoever allocates a matrix frees it.
+//
+// Beam-basis convention: in a matrix of dimension N = 2 * nbeams, index
+// 2g + p is beam g, polarization component p (0 pi, 1 sigma).
+#pragma once
+
+#include "base/Complex.h"
+
+using ComplexMatrix = Complex**;
+
+// New zeroed R x C matrix.  A row count above 532676608 or more than
+// 133169152 elements is refused with std::bad_array_new_length; nothing is
+// allocated.  R = 0 gives an empty row array.
+ComplexMatrix AllocComplexMatrix(long rows, long columns);
+
+// Releases the element block (through the first row pointer) and the row
+// array.  A null matrix is ignored.
+void FreeComplexMatrix(ComplexMatrix m);
+
+// Every element of the N x N matrix set to 0.
+void ZeroMatrix(ComplexMatrix m, int n);
+// The N x N identity.
+void IdentityMatrix(ComplexMatrix m, int n);
+
+// X = A * B for N x N matrices, each element summed over k = 0 ... N-1 in
+// increasing order.  X must not alias A or B.
+void MatMul(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n);
+
+// First-order product for nearly diagonal matrices: X(i,i) = A(i,i) B(i,i),
+// X(i,j) = A(i,i) B(i,j) + A(i,j) B(j,j) for i != j.  Exact for diagonal
+// matrices.  X must not alias A or B.
+void MatMulDiagonal(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n);
+
+// In-place LU factorisation with partial pivoting (multipliers stored below
+// the diagonal).  pivot[i] (1-based row numbers, N entries) records the row
+// swapped with row i+1.  Elements of modulus at or below 1e-10 count as zero:
+// such a pivot skips its column, such an element is not eliminated.  There is
+// no singularity error; N = 1 leaves A and pivot untouched.
+void LuFactor(ComplexMatrix a, int* pivot, int n);
+
+// Solves A x = b with the factorisation of LuFactor; b (N values) becomes x.
+// A zero diagonal element makes the affected components non-finite.
+void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n);
+
+// Principal square root: the real part is never negative; a negative real
+// argument (also with imaginary part -0) gives a positive imaginary root.
+Complex ComplexSqrt(Complex z);

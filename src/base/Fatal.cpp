@@ -1,0 +1,32 @@
+#include "base/Fatal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void WriteAndExit(FILE* stream, const char* format, va_list args)
+{
+    std::fflush(stdout);
+    std::vfprintf(stream, format, args);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+} // namespace
+
+void Fatal(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    WriteAndExit(stderr, format, args);
+}
+
+void FatalToStdout(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    WriteAndExit(stdout, format, args);
+}

@@ -1,0 +1,9 @@
+// The one way the program ends on an error it cannot continue from.
+#pragma once
+
+// Writes the printf-style message to standard error, flushes standard output
+// and standard error (nothing a script printed is lost) and exits with status 1.
+[[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// As Fatal, but the message goes to standard output (a few older messages do).
+[[noreturn]] void FatalToStdout(const char* format, ...) __attribute__((format(printf, 1, 2)));

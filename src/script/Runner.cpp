@@ -1,0 +1,45 @@
+#include "script/Runner.h"
+
+#include "script/LuaHeaders.h"
+#include "script/Registry.h"
+#include "script/ScriptContext.h"
+
+#include <cstdio>
+
+namespace {
+
+// The error value as text.  Values with no string form are named by type.
+const char* ErrorText(lua_State* L)
+{
+    const char* text = lua_tostring(L, -1);
+    if (text != nullptr) return text;
+    return lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, -1));
+}
+
+int Finish(lua_State* L, int status)
+{
+    lua_close(L);
+    g_script.lua = nullptr;
+    return status;
+}
+
+} // namespace
+
+int RunScript(const char* path, CSimulation& simulation)
+{
+    g_script.lastStack = nullptr;
+    g_script.simulation = &simulation;
+    lua_State* L = CreateInterpreter();
+    g_script.lua = L;
+
+    if (luaL_loadfile(L, path) != LUA_OK) {
+        std::fprintf(stderr, "Error while loading the script: %s\n", ErrorText(L));
+        return Finish(L, 1);
+    }
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error while executing the script: %s\n", ErrorText(L));
+        return Finish(L, 1);
+    }
+    return Finish(L, 0);
+}

@@ -1,0 +1,3 @@
+#include "script/ScriptContext.h"
+
+ScriptContext g_script;

@@ -1,0 +1,23 @@
+// The process-wide state of a run, in one place.  Every script function works
+// on these; nothing else in the program keeps global state.
+#pragma once
+
+struct lua_State;
+class CSimulation;
+class CScatterMatrix;
+
+struct ScriptContext {
+    // The current calculation state.  Owned by the entry (main); set by the
+    // script runner before the script starts and not changed afterwards.
+    CSimulation* simulation = nullptr;
+
+    // The interpreter.  Created by CreateInterpreter, closed by the runner at
+    // the end of the script; script callbacks run on it.
+    lua_State* lua = nullptr;
+
+    // The stack matrix of the last vovu.Scatter.  Owned here; cleared by the
+    // runner at start and replaced by every vovu.Scatter.
+    CScatterMatrix* lastStack = nullptr;
+};
+
+extern ScriptContext g_script;

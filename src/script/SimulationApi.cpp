@@ -1,0 +1,90 @@
+#include "script/SimulationApi.h"
+
+#include "base/Constants.h"
+#include "base/Fatal.h"
+#include "script/ApiHelpers.h"
+#include "setup/CSimulation.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Reads a constant value of the table `name` into *target.  A value from
+// another table (or a table without a type) is ignored without a message.
+void ReadConstant(lua_State* L, const char* name, int* target)
+{
+    lua_getfield(L, 1, "type");
+    if (lua_isnil(L, -1)) return;
+    const char* type = luaL_tolstring(L, -1, nullptr);
+    if (std::strcmp(type, name) != 0) return;
+    lua_getfield(L, 1, "value");
+    *target = static_cast<int>(luaL_checkinteger(L, lua_gettop(L)));
+}
+
+int SetMultipleScattering(lua_State* L)
+{
+    ReadConstant(L, "MS", &Sim().multipleScattering);
+    return 0;
+}
+
+int SetNumericAccuracy(lua_State* L)
+{
+    ReadConstant(L, "NUM", &Sim().numericPrecision);
+    return 0;
+}
+
+int SetMatrixAccuracy(lua_State* L)
+{
+    ReadConstant(L, "M", &Sim().matrixAccuracy);
+    return 0;
+}
+
+int SetVolumeCorrection(lua_State* L)
+{
+    Sim().volumeCorrection = CheckTruncatedInt(L, 1) != 0;
+    return 0;
+}
+
+int PrintStatus(lua_State*)
+{
+    std::fflush(stdout);
+    Sim().PrintStatus(stderr);
+    return 0;
+}
+
+// A negative cut-off would leave the spherical-wave expansions empty and the
+// coefficient table meaningless: it is refused like one above 7.
+int SetLMAX(lua_State* L)
+{
+    CSimulation& sim = Sim();
+    sim.LMAX = CheckTruncatedInt(L, 1);
+    if (sim.LMAX > constants::kMaxLmax)
+        Fatal("Error in SetLMAX: LMAX > 7. Table Denom in XMAT and table ELM does not support "
+              "larger L");
+    if (sim.LMAX < 0) Fatal("Error in SetLMAX: LMAX < 0. LMAX must be 0 to 7");
+    sim.RefillCoefficientTable();
+    return 0;
+}
+
+int GetLayerIndex(lua_State* L)
+{
+    lua_pushinteger(L, Sim().layerIndex);
+    return 1;
+}
+
+} // namespace
+
+void OpenSimulationApi(lua_State* L)
+{
+    static const luaL_Reg vovu[] = {{"SetVolumeCorrection", SetVolumeCorrection},
+                                    {"SetMultipleScattering", SetMultipleScattering},
+                                    {"SetNumericAccuracy", SetNumericAccuracy},
+                                    {"SetMatrixAccuracy", SetMatrixAccuracy},
+                                    {"PrintStatus", PrintStatus},
+                                    {nullptr, nullptr}};
+    static const luaL_Reg globals[] = {
+        {"SetLMAX", SetLMAX}, {"GetLayerIndex", GetLayerIndex}, {nullptr, nullptr}};
+    AddApiFunctions(L, nullptr, vovu);
+    AddGlobalFunctions(L, globals);
+}

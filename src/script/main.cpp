@@ -1,0 +1,26 @@
+// tessarin: X-ray reflection, transmission and diffraction of crystals,
+// films and multilayers by the layer method, driven by a Lua script.
+
+#include "script/Runner.h"
+#include "setup/CSimulation.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    int status;
+    {
+        CSimulation simulation;
+        simulation.LMAX = 1;
+        simulation.RefillCoefficientTable();
+        if (argc != 2) {
+            std::fprintf(stderr, "Tessarin Version 1.6\nUsage: tessarin luafile\n");
+            status = 1;
+        } else {
+            status = RunScript(argv[1], simulation);
+        }
+        delete[] simulation.elm; // the table belongs to the run, not to one state
+    }
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,16 @@
+// CSlab: one two-dimensional periodic layer of atoms.
+#pragma once
+
+#include "base/CVector.h"
+#include "base/Vec.h"
+
+class CAtom;
+
+class CSlab {
+public:
+    double thickness = 0.0;    // Angstrom
+    CVector<CAtom*> atoms;     // in the order added; not owned
+    CVector<Vec3> positions;   // Angstrom, parallel to atoms
+    Vec3 dL;                   // reference plane to front boundary: (0, 0, d/2)
+    Vec3 dR;                   // reference plane to back boundary: (0, 0, d/2)
+};

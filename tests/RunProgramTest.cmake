@@ -1,0 +1,42 @@
+# Runs PROGRAM on SCRIPT in the script's folder and compares exit status,
+# standard output and standard error with the files beside the script.
+get_filename_component(dir ${SCRIPT} DIRECTORY)
+get_filename_component(file ${SCRIPT} NAME)
+string(REGEX REPLACE "\\.[a-z]+$" "" base ${SCRIPT})
+
+execute_process(COMMAND ${PROGRAM} ${file}
+                WORKING_DIRECTORY ${dir}
+                RESULT_VARIABLE status
+                OUTPUT_VARIABLE out
+                ERROR_VARIABLE err
+                TIMEOUT 300)
+
+set(want_status 0)
+if(EXISTS ${base}.status)
+  file(STRINGS ${base}.status want_status LIMIT_COUNT 1)
+endif()
+set(want_out "")
+if(EXISTS ${base}.out)
+  file(READ ${base}.out want_out)
+endif()
+set(want_err "")
+if(EXISTS ${base}.err)
+  file(READ ${base}.err want_err)
+endif()
+
+set(failed FALSE)
+if(NOT "${status}" STREQUAL "${want_status}")
+  message("exit status: got '${status}', expected '${want_status}'")
+  set(failed TRUE)
+endif()
+if(NOT "${out}" STREQUAL "${want_out}")
+  message("standard output differs.\n--- got:\n${out}\n--- expected:\n${want_out}")
+  set(failed TRUE)
+endif()
+if(NOT "${err}" STREQUAL "${want_err}")
+  message("standard error differs.\n--- got:\n${err}\n--- expected:\n${want_err}")
+  set(failed TRUE)
+endif()
+if(failed)
+  message(FATAL_ERROR "${file} failed")
+endif()
