@@ -1,0 +1,2 @@
+rotatez 9o
+printunitcellvectors

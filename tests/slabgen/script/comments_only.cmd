@@ -1,0 +1,6 @@
+# only comments and short lines
+
+#openxyz missing.xyz
+ab
+	#
+  # indented comment

@@ -1,0 +1,2 @@
+expand -1 1.5
+printunitcellvectors

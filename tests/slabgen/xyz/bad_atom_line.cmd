@@ -1,0 +1,1 @@
+openxyz bad_atom_line.xyz

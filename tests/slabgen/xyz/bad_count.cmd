@@ -1,0 +1,1 @@
+openxyz bad_count.xyz

@@ -1,0 +1,2 @@
+savexyz empty.tmp.xyz
+openxyz empty.tmp.xyz

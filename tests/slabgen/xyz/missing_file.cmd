@@ -1,0 +1,1 @@
+openxyz not-here.xyz

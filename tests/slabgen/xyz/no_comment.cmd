@@ -1,0 +1,1 @@
+openxyz no_comment.xyz

@@ -1,0 +1,2 @@
+# the folder does not exist
+savexyz no-such-folder/out.tmp.xyz

@@ -1,0 +1,1 @@
+openxyz short_file.xyz
