@@ -4,7 +4,16 @@ get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(file ${SCRIPT} NAME)
 string(REGEX REPLACE "\\.[a-z]+$" "" base ${SCRIPT})
 
-execute_process(COMMAND ${PROGRAM} ${file}
+# NAME.args, when present, replaces the argument list (words separated by
+# blanks; an empty file means no argument at all).
+set(arguments ${file})
+if(EXISTS ${base}.args)
+  file(READ ${base}.args arguments)
+  string(STRIP "${arguments}" arguments)
+  separate_arguments(arguments UNIX_COMMAND "${arguments}")
+endif()
+
+execute_process(COMMAND ${PROGRAM} ${arguments}
                 WORKING_DIRECTORY ${dir}
                 RESULT_VARIABLE status
                 OUTPUT_VARIABLE out

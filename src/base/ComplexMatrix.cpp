@@ -12,38 +12,36 @@ constexpr long kMaxElements = 133169152L;
 
 } // namespace
 
-ComplexMatrix AllocComplexMatrix(long rows, long columns)
-{
+ComplexMatrix AllocComplexMatrix(long rows, long columns) {
     if (rows < 0 || columns < 0 || rows > kMaxRows || rows * columns > kMaxElements)
         throw std::bad_array_new_length();
-    if (rows == 0) return new Complex*[1]{nullptr};
+    if (rows == 0) return new Complex* [1] { nullptr };
     ComplexMatrix m = new Complex*[rows];
     Complex* block = new Complex[rows * columns]();
-    for (long i = 0; i < rows; ++i) m[i] = block + i * columns;
+    for (long i = 0; i < rows; ++i)
+        m[i] = block + i * columns;
     return m;
 }
 
-void FreeComplexMatrix(ComplexMatrix m)
-{
+void FreeComplexMatrix(ComplexMatrix m) {
     if (m == nullptr) return;
     delete[] m[0];
     delete[] m;
 }
 
-void ZeroMatrix(ComplexMatrix m, int n)
-{
+void ZeroMatrix(ComplexMatrix m, int n) {
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) m[i][j] = Complex();
+        for (int j = 0; j < n; ++j)
+            m[i][j] = Complex();
 }
 
-void IdentityMatrix(ComplexMatrix m, int n)
-{
+void IdentityMatrix(ComplexMatrix m, int n) {
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) m[i][j] = Complex(i == j ? 1.0 : 0.0);
+        for (int j = 0; j < n; ++j)
+            m[i][j] = Complex(i == j ? 1.0 : 0.0);
 }
 
-void MatMul(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n)
-{
+void MatMul(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n) {
     for (int i = 0; i < n; ++i) {
         const Complex* ai = a[i];
         for (int j = 0; j < n; ++j) {
@@ -59,15 +57,13 @@ void MatMul(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n)
     }
 }
 
-void MatMulDiagonal(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n)
-{
+void MatMulDiagonal(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             x[i][j] = (i == j) ? a[i][i] * b[i][i] : a[i][i] * b[i][j] + a[i][j] * b[j][j];
 }
 
-void LuFactor(ComplexMatrix a, int* pivot, int n)
-{
+void LuFactor(ComplexMatrix a, int* pivot, int n) {
     using constants::kSmallModulus;
     for (int i = 0; i < n - 1; ++i) {
         int best = i;
@@ -92,13 +88,13 @@ void LuFactor(ComplexMatrix a, int* pivot, int n)
             if (Modulus(a[l][i]) <= kSmallModulus) continue;
             Complex mu = a[l][i] / p;
             a[l][i] = mu;
-            for (int m = i + 1; m < n; ++m) a[l][m] -= mu * a[i][m];
+            for (int m = i + 1; m < n; ++m)
+                a[l][m] -= mu * a[i][m];
         }
     }
 }
 
-void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n)
-{
+void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n) {
     using constants::kSmallModulus;
     for (int i = 0; i < n - 1; ++i) {
         int p = pivot[i] - 1;
@@ -112,13 +108,13 @@ void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n)
     }
     for (int i = n - 1; i >= 0; --i) {
         Complex s = b[i];
-        for (int k = i + 1; k < n; ++k) s -= a[i][k] * b[k];
+        for (int k = i + 1; k < n; ++k)
+            s -= a[i][k] * b[k];
         b[i] = s / a[i][i];
     }
 }
 
-Complex ComplexSqrt(Complex z)
-{
+Complex ComplexSqrt(Complex z) {
     double a = z.re, b = z.im;
     if (a == 0.0) {
         double s = std::sqrt(std::fabs(b) / 2.0);

@@ -6,8 +6,7 @@
 
 namespace {
 
-[[noreturn]] void WriteAndExit(FILE* stream, const char* format, va_list args)
-{
+[[noreturn]] void WriteAndExit(FILE* stream, const char* format, va_list args) {
     std::fflush(stdout);
     std::vfprintf(stream, format, args);
     std::fflush(stdout);
@@ -17,15 +16,13 @@ namespace {
 
 } // namespace
 
-void Fatal(const char* format, ...)
-{
+void Fatal(const char* format, ...) {
     va_list args;
     va_start(args, format);
     WriteAndExit(stderr, format, args);
 }
 
-void FatalToStdout(const char* format, ...)
-{
+void FatalToStdout(const char* format, ...) {
     va_list args;
     va_start(args, format);
     WriteAndExit(stdout, format, args);

@@ -6,10 +6,11 @@
 #include <climits>
 #include <cmath>
 
-CSimulation& Sim() { return *g_script.simulation; }
+CSimulation& Sim() {
+    return *g_script.simulation;
+}
 
-int CheckTruncatedInt(lua_State* L, int arg)
-{
+int CheckTruncatedInt(lua_State* L, int arg) {
     double value = luaL_checknumber(L, arg);
     if (std::isnan(value)) return 0;
     if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -17,21 +18,18 @@ int CheckTruncatedInt(lua_State* L, int arg)
     return static_cast<int>(value);
 }
 
-int CheckIndex(lua_State* L, int arg, int count)
-{
+int CheckIndex(lua_State* L, int arg, int count) {
     int index = CheckTruncatedInt(L, arg);
     luaL_argcheck(L, index >= 0 && index < count, arg, "index out of range");
     return index;
 }
 
-CAtom* CheckAtom(lua_State* L, int arg, const char* message)
-{
+CAtom* CheckAtom(lua_State* L, int arg, const char* message) {
     if (!lua_islightuserdata(L, arg)) luaL_error(L, "%s", message);
     return static_cast<CAtom*>(lua_touserdata(L, arg));
 }
 
-void AddApiFunctions(lua_State* L, const char* name, const luaL_Reg* functions)
-{
+void AddApiFunctions(lua_State* L, const char* name, const luaL_Reg* functions) {
     lua_getglobal(L, "vovu");
     if (name != nullptr) {
         lua_getfield(L, -1, name);
@@ -41,7 +39,7 @@ void AddApiFunctions(lua_State* L, const char* name, const luaL_Reg* functions)
     lua_pop(L, 1);
 }
 
-void AddGlobalFunctions(lua_State* L, const luaL_Reg* functions)
-{
-    for (; functions->name != nullptr; ++functions) lua_register(L, functions->name, functions->func);
+void AddGlobalFunctions(lua_State* L, const luaL_Reg* functions) {
+    for (; functions->name != nullptr; ++functions)
+        lua_register(L, functions->name, functions->func);
 }

@@ -27,5 +27,5 @@ double CallScalarErrorFunction(lua_State* L, int ref, const double* params, int 
 
 // Vector error function: fn(t) must return a table of exactly n numbers,
 // written to residuals[0 .. n-1].
-void CallVectorErrorFunction(lua_State* L, int ref, const double* params, int m,
-                             double* residuals, int n);
+void CallVectorErrorFunction(lua_State* L, int ref, const double* params, int m, double* residuals,
+                             int n);

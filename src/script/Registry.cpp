@@ -1,5 +1,6 @@
 #include "script/Registry.h"
 
+#include "fit/FitApi.h"
 #include "script/LuaHeaders.h"
 #include "script/SimulationApi.h"
 #include "script/VectorTypes.h"
@@ -19,12 +20,11 @@ struct ConstantPair {
 //        __newindex = function(table, key, value) error("...") end,
 //        __metatable = false});
 // A failure is reported on standard error and registration goes on.
-void BuildConstantTable(lua_State* L, const char* name, const ConstantPair* pairs)
-{
+void BuildConstantTable(lua_State* L, const char* name, const ConstantPair* pairs) {
     std::string chunk = std::string(name) + " = setmetatable({}, {__index = {";
     for (; pairs->key[0] != '\0'; ++pairs)
-        chunk += std::string(pairs->key) + "={value=" + std::to_string(pairs->value) +
-                 ",type=\"" + name + "\"},";
+        chunk += std::string(pairs->key) + "={value=" + std::to_string(pairs->value) + ",type=\"" +
+                 name + "\"},";
     chunk += "},__newindex = function(table, key, value) error(\"Attempt to modify read-only "
              "table\") end,__metatable = false});";
     if (luaL_loadstring(L, chunk.c_str()) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
@@ -33,8 +33,7 @@ void BuildConstantTable(lua_State* L, const char* name, const ConstantPair* pair
     }
 }
 
-void BuildConstantTables(lua_State* L)
-{
+void BuildConstantTables(lua_State* L) {
     static const ConstantPair ms[] = {
         {"KINEMATIC", 1}, {"NONE", 2}, {"LAYER", 3}, {"INTERATOMIC", 4}, {"", 0}};
     static const ConstantPair num[] = {
@@ -47,8 +46,7 @@ void BuildConstantTables(lua_State* L)
 
 // The global vovu with its six (so far empty) sub-tables; each subsystem
 // then adds its functions.
-void CreateVovuTable(lua_State* L)
-{
+void CreateVovuTable(lua_State* L) {
     lua_newtable(L);
     for (const char* name : {"light", "atom", "slab", "rl", "queue", "fit"}) {
         lua_newtable(L);
@@ -59,13 +57,13 @@ void CreateVovuTable(lua_State* L)
 
 } // namespace
 
-lua_State* CreateInterpreter()
-{
+lua_State* CreateInterpreter() {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     OpenVectorTypes(L);
     BuildConstantTables(L);
     CreateVovuTable(L);
     OpenSimulationApi(L);
+    OpenFitApi(L);
     return L;
 }

@@ -9,15 +9,13 @@
 namespace {
 
 // The error value as text.  Values with no string form are named by type.
-const char* ErrorText(lua_State* L)
-{
+const char* ErrorText(lua_State* L) {
     const char* text = lua_tostring(L, -1);
     if (text != nullptr) return text;
     return lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, -1));
 }
 
-int Finish(lua_State* L, int status)
-{
+int Finish(lua_State* L, int status) {
     lua_close(L);
     g_script.lua = nullptr;
     return status;
@@ -25,12 +23,12 @@ int Finish(lua_State* L, int status)
 
 } // namespace
 
-int RunScript(const char* path, CSimulation& simulation)
-{
+int RunScript(const char* path, CSimulation& simulation) {
     g_script.lastStack = nullptr;
     g_script.simulation = &simulation;
     lua_State* L = CreateInterpreter();
     g_script.lua = L;
+    g_script.fit = CLuaFit();
 
     if (luaL_loadfile(L, path) != LUA_OK) {
         std::fprintf(stderr, "Error while loading the script: %s\n", ErrorText(L));

@@ -2,6 +2,8 @@
 // on these; nothing else in the program keeps global state.
 #pragma once
 
+#include "fit/CFit.h"
+
 struct lua_State;
 class CSimulation;
 class CScatterMatrix;
@@ -18,6 +20,11 @@ struct ScriptContext {
     // The stack matrix of the last vovu.Scatter.  Owned here; cleared by the
     // runner at start and replaced by every vovu.Scatter.
     CScatterMatrix* lastStack = nullptr;
+
+    // The fit problem: variables, error function and simplex state.  Lives
+    // for the whole run; reset to a fresh CLuaFit by the runner before the
+    // script loads, filled and used by the vovu.fit functions.
+    CLuaFit fit;
 };
 
 extern ScriptContext g_script;

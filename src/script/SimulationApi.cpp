@@ -12,8 +12,7 @@ namespace {
 
 // Reads a constant value of the table `name` into *target.  A value from
 // another table (or a table without a type) is ignored without a message.
-void ReadConstant(lua_State* L, const char* name, int* target)
-{
+void ReadConstant(lua_State* L, const char* name, int* target) {
     lua_getfield(L, 1, "type");
     if (lua_isnil(L, -1)) return;
     const char* type = luaL_tolstring(L, -1, nullptr);
@@ -22,32 +21,27 @@ void ReadConstant(lua_State* L, const char* name, int* target)
     *target = static_cast<int>(luaL_checkinteger(L, lua_gettop(L)));
 }
 
-int SetMultipleScattering(lua_State* L)
-{
+int SetMultipleScattering(lua_State* L) {
     ReadConstant(L, "MS", &Sim().multipleScattering);
     return 0;
 }
 
-int SetNumericAccuracy(lua_State* L)
-{
+int SetNumericAccuracy(lua_State* L) {
     ReadConstant(L, "NUM", &Sim().numericPrecision);
     return 0;
 }
 
-int SetMatrixAccuracy(lua_State* L)
-{
+int SetMatrixAccuracy(lua_State* L) {
     ReadConstant(L, "M", &Sim().matrixAccuracy);
     return 0;
 }
 
-int SetVolumeCorrection(lua_State* L)
-{
+int SetVolumeCorrection(lua_State* L) {
     Sim().volumeCorrection = CheckTruncatedInt(L, 1) != 0;
     return 0;
 }
 
-int PrintStatus(lua_State*)
-{
+int PrintStatus(lua_State*) {
     std::fflush(stdout);
     Sim().PrintStatus(stderr);
     return 0;
@@ -55,8 +49,7 @@ int PrintStatus(lua_State*)
 
 // A negative cut-off would leave the spherical-wave expansions empty and the
 // coefficient table meaningless: it is refused like one above 7.
-int SetLMAX(lua_State* L)
-{
+int SetLMAX(lua_State* L) {
     CSimulation& sim = Sim();
     sim.LMAX = CheckTruncatedInt(L, 1);
     if (sim.LMAX > constants::kMaxLmax)
@@ -67,16 +60,14 @@ int SetLMAX(lua_State* L)
     return 0;
 }
 
-int GetLayerIndex(lua_State* L)
-{
+int GetLayerIndex(lua_State* L) {
     lua_pushinteger(L, Sim().layerIndex);
     return 1;
 }
 
 } // namespace
 
-void OpenSimulationApi(lua_State* L)
-{
+void OpenSimulationApi(lua_State* L) {
     static const luaL_Reg vovu[] = {{"SetVolumeCorrection", SetVolumeCorrection},
                                     {"SetMultipleScattering", SetMultipleScattering},
                                     {"SetNumericAccuracy", SetNumericAccuracy},

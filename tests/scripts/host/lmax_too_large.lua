@@ -1,0 +1,5 @@
+SetLMAX(7)
+print("seven is fine")
+io.write("unflushed output survives")
+SetLMAX(8)
+print("never")

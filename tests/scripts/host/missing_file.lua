@@ -1,0 +1,1 @@
+-- Runs a script that does not exist (see missing_file.args).

@@ -1,0 +1,96 @@
+#include "base/Constants.h"
+#include "engine/SpecialFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace {
+
+using cd = std::complex<double>;
+const double kPi = constants::kPi;
+
+// Closed-form spherical harmonics for l <= 2 (Condon-Shortley phase).
+cd Y(int l, int m, double theta, double phi) {
+    double c = std::cos(theta), s = std::sin(theta);
+    cd e = std::polar(1.0, m * phi);
+    switch (l * 10 + std::abs(m)) {
+    case 0:
+        return 0.5 / std::sqrt(kPi);
+    case 10:
+        return std::sqrt(3 / (4 * kPi)) * c;
+    case 11:
+        return (m > 0 ? -1.0 : 1.0) * std::sqrt(3 / (8 * kPi)) * s * e;
+    case 20:
+        return std::sqrt(5 / (16 * kPi)) * (3 * c * c - 1);
+    case 21:
+        return (m > 0 ? -1.0 : 1.0) * std::sqrt(15 / (8 * kPi)) * s * c * e;
+    case 22:
+        return std::sqrt(15 / (32 * kPi)) * s * s * e;
+    }
+    return 0.0;
+}
+
+// Integral of Y1 Y2 Y3 over the sphere: midpoint rule in theta, exact
+// trapezoid rule in phi (the integrand is a trigonometric polynomial).
+double Quadrature(int l1, int m1, int l2, int m2, int l3, int m3) {
+    const int nTheta = 4000, nPhi = 16;
+    cd sum = 0.0;
+    for (int i = 0; i < nTheta; ++i) {
+        double theta = (i + 0.5) * kPi / nTheta;
+        for (int j = 0; j < nPhi; ++j) {
+            double phi = 2 * kPi * j / nPhi;
+            sum += Y(l1, m1, theta, phi) * Y(l2, m2, theta, phi) * Y(l3, m3, theta, phi) *
+                   std::sin(theta);
+        }
+    }
+    sum *= (kPi / nTheta) * (2 * kPi / nPhi);
+    EXPECT_NEAR(sum.imag(), 0.0, 1e-9);
+    return sum.real();
+}
+
+} // namespace
+
+TEST(GauntIntegral, AgreesWithQuadratureOfClosedForms) {
+    for (int l1 = 0; l1 <= 2; ++l1)
+        for (int l2 = 0; l2 <= 2; ++l2)
+            for (int l3 = 0; l3 <= 2; ++l3)
+                for (int m1 = -l1; m1 <= l1; ++m1)
+                    for (int m2 = -l2; m2 <= l2; ++m2)
+                        for (int m3 = -l3; m3 <= l3; ++m3)
+                            EXPECT_NEAR(GauntIntegral(l1, m1, l2, m2, l3, m3, 2),
+                                        Quadrature(l1, m1, l2, m2, l3, m3), 1e-6)
+                                << l1 << m1 << " " << l2 << m2 << " " << l3 << m3;
+}
+
+TEST(GauntIntegral, KnownValuesAndOrderOfChecks) {
+    const double y00 = 1.0 / std::sqrt(constants::kFourPi);
+    EXPECT_NEAR(GauntIntegral(1, 0, 1, 0, 0, 0, 1), y00, 1e-15);
+    EXPECT_NEAR(GauntIntegral(0, 0, 0, 0, 0, 0, 0), y00, 1e-15);
+    // The m test comes before the range check.
+    EXPECT_EQ(GauntIntegral(9, 1, 0, 0, 0, 0, 1), 0.0);
+    // Orthonormality at higher l: integral of Y(l,m) Y(l,-m) Y00 = (-1)^m / sqrt(4 pi).
+    for (int l = 0; l <= 7; ++l)
+        for (int m = -l; m <= l; ++m)
+            EXPECT_NEAR(GauntIntegral(l, m, l, -m, 0, 0, 7), (m % 2 ? -y00 : y00), 1e-13)
+                << l << " " << m;
+}
+
+TEST(GauntIntegralDeathTest, OutOfRangeIndicesEndTheProgram) {
+    EXPECT_EXIT(GauntIntegral(3, 0, 2, 0, 1, 0, 1), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(GauntIntegral(1, 2, 1, -2, 0, 0, 1), ::testing::ExitedWithCode(1), "");
+}
+
+TEST(FillElmTable, EntryCountsPerLmax) {
+    const int expected[8] = {1, 13, 76, 284, 809, 1925, 4032, 7680};
+    std::vector<double> table(constants::kElmTableSize + 64, 12345.0);
+    for (int lmax = 0; lmax <= 7; ++lmax) {
+        std::fill(table.begin(), table.end(), 12345.0);
+        EXPECT_EQ(FillElmTable(table.data(), lmax), expected[lmax]) << lmax;
+        EXPECT_EQ(table[expected[lmax]], 12345.0) << "wrote past the end for LMAX " << lmax;
+    }
+    FillElmTable(table.data(), 0);
+    EXPECT_NEAR(table[0], std::sqrt(constants::kFourPi), 1e-14);
+}

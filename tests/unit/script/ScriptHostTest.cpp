@@ -1,0 +1,139 @@
+// The script host in-process: mode setters, SetLMAX and the three callback
+// forms, driven through a real interpreter on a real calculation state.
+#include "engine/SpecialFunctions.h"
+#include "script/Callbacks.h"
+#include "script/LuaHeaders.h"
+#include "script/Registry.h"
+#include "script/ScriptContext.h"
+#include "setup/CSimulation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Script functions that make a callback from inside a protected call, the
+// way API functions do: argument 1 is the callback reference.
+int CallPairWithReference(lua_State* L) {
+    CallPairFunction(L, static_cast<int>(lua_tointeger(L, 1)), 1, 2);
+    return 0;
+}
+
+int CallVectorWithReference(lua_State* L) {
+    double p[1] = {0.0}, r[4];
+    CallVectorErrorFunction(L, static_cast<int>(lua_tointeger(L, 1)), p, 1, r, 4);
+    return 0;
+}
+
+class ScriptHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        simulation.LMAX = 1;
+        simulation.RefillCoefficientTable();
+        g_script.simulation = &simulation;
+        L = CreateInterpreter();
+        g_script.lua = L;
+    }
+    void TearDown() override {
+        lua_close(L);
+        g_script.lua = nullptr;
+        g_script.simulation = nullptr;
+        delete[] simulation.elm;
+    }
+
+    // Runs a chunk; returns "" or the error text.
+    std::string Run(const char* code) {
+        if (luaL_dostring(L, code) == LUA_OK) return "";
+        std::string error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return error;
+    }
+
+    // Stores the global `name` as a callback reference.
+    int Reference(const char* name) {
+        lua_getglobal(L, name);
+        return StoreCallback(L);
+    }
+
+    CSimulation simulation;
+    lua_State* L = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScriptHost, ModeSettersTakeOnlyTheirOwnConstants) {
+    ASSERT_EQ(Run("vovu.SetMultipleScattering(NUM.DOUBLE)"), "");
+    EXPECT_EQ(simulation.multipleScattering, kMsLayer);
+    ASSERT_EQ(Run("vovu.SetMultipleScattering({type='MS', value=4})"), "");
+    EXPECT_EQ(simulation.multipleScattering, kMsInteratomic);
+    ASSERT_EQ(Run("vovu.SetMultipleScattering({value=1})"), ""); // no type: ignored
+    EXPECT_EQ(simulation.multipleScattering, kMsInteratomic);
+    ASSERT_EQ(Run("vovu.SetMatrixAccuracy(M.DIAGONAL) vovu.SetNumericAccuracy(NUM.LONGDOUBLE)"),
+              "");
+    EXPECT_EQ(simulation.matrixAccuracy, kMatrixDiagonal);
+    EXPECT_EQ(simulation.numericPrecision, kNumLongDouble);
+    ASSERT_EQ(Run("vovu.SetMatrixAccuracy(MS.KINEMATIC)"), "");
+    EXPECT_EQ(simulation.matrixAccuracy, kMatrixDiagonal);
+    ASSERT_EQ(Run("vovu.SetVolumeCorrection(0.5)"), ""); // truncates to 0: off
+    EXPECT_FALSE(simulation.volumeCorrection);
+    ASSERT_EQ(Run("vovu.SetVolumeCorrection(-2)"), "");
+    EXPECT_TRUE(simulation.volumeCorrection);
+}
+
+TEST_F(ScriptHost, SetLMAXRefillsTheTable) {
+    ASSERT_EQ(Run("SetLMAX(2.7)"), "");
+    EXPECT_EQ(simulation.LMAX, 2);
+    EXPECT_NE(simulation.elm, nullptr);
+    std::vector<double> expected(7680);
+    FillElmTable(expected.data(), 2);
+    for (int i = 0; i < 76; ++i)
+        EXPECT_EQ(simulation.elm[i], expected[i]) << i;
+}
+
+TEST_F(ScriptHost, PairCallbackReturnsAVec2) {
+    ASSERT_EQ(Run("function pair(e, layer) return Vec2(e * 2, layer - 1) end "
+                  "function wrong(e, layer) return 1 end"),
+              "");
+    Vec2 v = CallPairFunction(L, Reference("pair"), 3.5, 10.0);
+    EXPECT_EQ(v.x, 7.0);
+    EXPECT_EQ(v.y, 9.0);
+
+    // A wrong result is a script error of the script function that called.
+    lua_pushcfunction(L, CallPairWithReference);
+    lua_pushinteger(L, Reference("wrong"));
+    ASSERT_NE(lua_pcall(L, 1, 0, 0), LUA_OK);
+    EXPECT_STREQ(lua_tostring(L, -1), "bad argument #1 to '?' (Lua.vec2 expected, got number)");
+}
+
+TEST_F(ScriptHost, ErrorFunctionsSeeZeroBasedParameters) {
+    ASSERT_EQ(Run("function cost(p) return p[0] * 10 + p[1] end "
+                  "function residuals(p) return {p[0], p[1], p[0] + p[1]} end"),
+              "");
+    const double params[2] = {1.5, 4.0};
+    EXPECT_EQ(CallScalarErrorFunction(L, Reference("cost"), params, 2), 19.0);
+    double r[3];
+    CallVectorErrorFunction(L, Reference("residuals"), params, 2, r, 3);
+    EXPECT_EQ(r[0], 1.5);
+    EXPECT_EQ(r[1], 4.0);
+    EXPECT_EQ(r[2], 5.5);
+}
+
+TEST_F(ScriptHost, VectorErrorFunctionMustReturnTheRightSize) {
+    ASSERT_EQ(Run("function three(p) return {1, 2, 3} end"), "");
+    lua_pushcfunction(L, CallVectorWithReference);
+    lua_pushinteger(L, Reference("three"));
+    ASSERT_NE(lua_pcall(L, 1, 0, 0), LUA_OK);
+    EXPECT_STREQ(lua_tostring(L, -1),
+                 "returned array of error function must have size 4 but got 3");
+}
+
+using ScriptHostDeathTest = ScriptHost;
+
+TEST_F(ScriptHostDeathTest, FailingCallbackEndsTheProgram) {
+    ASSERT_EQ(Run("function broken(e, layer) error('no data at ' .. e, 0) end"), "");
+    int ref = Reference("broken");
+    EXPECT_EXIT(CallPairFunction(L, ref, 5, 0), ::testing::ExitedWithCode(1),
+                "^Error running lua function: no data at 5.0$");
+}
