@@ -1,0 +1,65 @@
+#include "atoms/Elements.h"
+
+#include "base/Fatal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// s = q / (4 pi) with pi taken as 3.141592.
+constexpr double kScatteringVectorPerQ = 0.07957748810157397;
+
+} // namespace
+
+const CElement* FindElement(const char* symbol) {
+    for (const CElement& element : ElementTable)
+        if (std::strcmp(element.symbol, symbol) == 0) return &element;
+    return nullptr;
+}
+
+double ElementFormFactor(const CElement& element, double q) {
+    const double* c = element.coefficients;
+    const double s = q * kScatteringVectorPerQ;
+    const double s2 = s * s;
+    return c[0] * std::exp(-c[5] * s2) + c[1] * std::exp(-c[6] * s2) + c[2] * std::exp(-c[7] * s2) +
+           c[3] * std::exp(-c[8] * s2) + c[4];
+}
+
+void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q) {
+    CFactorData record;
+    record.key = MakeText(key);
+    record.primary.nValues = 2;
+
+    const CElement* element = FindElement(symbol);
+    if (element == nullptr) Fatal("Element not found\n");
+    record.elementIndex = element->Z - 1;
+    std::memcpy(record.coefficients, element->coefficients, sizeof record.coefficients);
+
+    // A file <symbol>.ff in the working directory replaces the built-in points.
+    const std::string path = std::string(symbol) + ".ff";
+    if (!record.primary.Load(path.c_str())) {
+        record.primary.points.clear();
+        if (element->Z > kAnomalousElementCount) Fatal("Element not found\n");
+        const int32_t begin = AnomalousBounds[element->Z - 1];
+        const int32_t end = AnomalousBounds[element->Z];
+        for (int32_t i = begin; i < end; ++i) {
+            CFactorPoint point;
+            point.energy = AnomalousPoints[i][0];
+            point.values[0] = AnomalousPoints[i][1];
+            point.values[1] = AnomalousPoints[i][2];
+            record.primary.points.push_back(point);
+        }
+    }
+
+    const double f0 = ElementFormFactor(*element, q);
+    std::fflush(stdout);
+    std::fprintf(stderr, "Using f(q,E) = %f + f1(E) + I*f2(E) for element %s\n", f0, symbol);
+    const double shift = f0 - element->Z;
+    for (CFactorPoint& point : record.primary.points)
+        point.values[0] += shift;
+
+    cache.push_back(record);
+}

@@ -1,0 +1,42 @@
+// The built-in element data and the factor tables of element atoms.
+#pragma once
+
+#include "atoms/FactorTable.h"
+
+#include <cstdint>
+
+constexpr int kElementCount = 118;         // Z = 1 .. 118
+constexpr int kAnomalousElementCount = 92; // built-in f1, f2 for Z = 1 .. 92
+
+// One element: symbol, atomic number and the Cromer-Mann coefficients of its
+// non-resonant form factor f0(s) = sum_i a_i exp(-b_i s^2) + c, s = q / (4 pi)
+// in 1/Angstrom.  Zero coefficients for Z > 98.
+struct CElement {
+    const char* symbol;     // case-sensitive lookup key
+    int32_t Z;              // atomic number
+    double coefficients[9]; // a1, a2, a3, a4, c, b1, b2, b3, b4
+};
+
+// Row i holds Z = i + 1.  (Generated data, ElementData.cpp.)
+extern const CElement ElementTable[kElementCount];
+
+// The anomalous factors of Z = i + 1 are the points
+// AnomalousPoints[AnomalousBounds[i]] .. AnomalousPoints[AnomalousBounds[i + 1] - 1],
+// each (E in eV, f1 including Z, f2) in electrons, strictly increasing in E.
+extern const int32_t AnomalousBounds[kAnomalousElementCount + 1];
+extern const float AnomalousPoints[][3];
+
+// The element whose symbol equals `symbol` exactly, or null.
+const CElement* FindElement(const char* symbol);
+
+// f0 at momentum transfer q (1/Angstrom), with s = q * 0.07957748810157397.
+double ElementFormFactor(const CElement& element, double q);
+
+// Builds the factor table of an element atom and appends it to the cache
+// under key: the points (E, f1, f2) of the file "<symbol>.ff" in the working
+// directory if it loads, else the built-in points; then f1 of every point is
+// shifted by f0(q) - Z, so the atom's factor is f0(q) - Z + f1(E) - i f2(E).
+// Writes "Using f(q,E) = %f + f1(E) + I*f2(E) for element %s\n" (f0, symbol)
+// to standard error.  An unknown symbol, or Z > 92 without a readable file,
+// is fatal: "Element not found\n".
+void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q);
