@@ -4,6 +4,7 @@
 #include "script/LuaHeaders.h"
 #include "script/SimulationApi.h"
 #include "script/VectorTypes.h"
+#include "setup/SetupApi.h"
 
 #include <cstdio>
 #include <string>
@@ -64,6 +65,9 @@ lua_State* CreateInterpreter() {
     BuildConstantTables(L);
     CreateVovuTable(L);
     OpenSimulationApi(L);
+    OpenLightApi(L);
+    OpenLatticeApi(L);
+    OpenSlabApi(L);
     OpenFitApi(L);
     return L;
 }

@@ -1,27 +1,79 @@
 // CReciprocalLattice: the surface lattice and the beam set.
+//
+// The direct lattice A1, A2 (Angstrom) and its reciprocal B1, B2
+// (1/Angstrom, Ai.Bj = 2 pi delta_ij) span the plane of every slab; A3z is
+// the out-of-plane period.  Beam n is the plane wave whose in-plane wave
+// vector differs from the incident one by g[n] = H[n] B1 + K[n] B2.  Beam 0
+// is always (0, 0), the specular beam; every engine matrix has two rows per
+// beam (index 2n + p, p = 0 pi, 1 sigma).
 #pragma once
 
 #include "base/CVector.h"
 #include "base/Complex.h"
 #include "base/Vec.h"
 
+class CLight;
+
 class CReciprocalLattice {
 public:
-    Vec2 A1{1.0, 0.0};                     // Angstrom
-    Vec2 A2{0.0, 1.0};                     // Angstrom
-    Vec2 B1{6.283185307179586, 0.0};       // 1/Angstrom
-    Vec2 B2{0.0, 6.283185307179586};       // 1/Angstrom
-    CVector<int> H;                        // first index of each beam
-    CVector<int> K;                        // second index of each beam
-    CVector<double> lengths;               // |g| of each beam of the last radius generation
-    CVector<Complex> g;                    // in-plane vector of each beam (x re, y im), 1/Angstrom
-    double area = 1.0;                     // cell area, square Angstrom
-    double A3z = 1.0;                      // out-of-plane period, Angstrom
-    int N = 0;                             // number of beams
+    Vec2 A1{1.0, 0.0};               // Angstrom
+    Vec2 A2{0.0, 1.0};               // Angstrom
+    Vec2 B1{6.283185307179586, 0.0}; // 1/Angstrom
+    Vec2 B2{0.0, 6.283185307179586}; // 1/Angstrom
+    CVector<int> H;                  // first index of each beam
+    CVector<int> K;                  // second index of each beam
+    CVector<double> lengths;         // |g| of each beam of the last radius generation
+    CVector<Complex> g;              // in-plane vector of each beam (x re, y im), 1/Angstrom
+    double area = 1.0;               // cell area, square Angstrom
+    double A3z = 1.0;                // out-of-plane period, Angstrom
+    int N = 0;                       // number of beams
+
+    // A new lattice: B1 = 2 pi / area (A2.y, -A2.x), B2 = 2 pi / area
+    // (-A1.y, A1.x), area = |A1 x A2|; the beam set becomes (0, 0) alone and
+    // the lengths list empty.  A degenerate cell (A1 parallel to A2, or so
+    // small that B1, B2 are not finite) is refused: false, nothing changed.
+    bool SetLattice(Vec2 a1, Vec2 a2, double a3z);
 
     // Appends the beam (h, k) and recomputes every g[n] = H[n] B1 + K[n] B2.
     // Duplicates are not detected; lengths is not touched.
     void AddBeam(int h, int k);
     // Recomputes g from H, K, B1 and B2 for all N beams.
     void RecomputeG();
+    // The beam set becomes (0, 0), followed by (h, k) unless both are 0.
+    void SetSingleBeam(int h, int k);
+    // The beam set becomes every beam with |g| <= |radius| (1/Angstrom),
+    // sorted by length (see GenerateBeamsInRadius and SortBeamsByLength).
+    // The radius must be finite.
+    void SetRadius(double radius);
+    // Index of the first beam (h, k), or -1.
+    int FindBeam(int h, int k) const;
+
+    // The incident amplitude vector: 2N entries, all 0 but v[0] = the
+    // light's pi and v[1] its sigma amplitude (only the specular beam is
+    // incident).  v must already hold 2N entries, else the program ends.
+    void FillIncidentAmplitudes(const CLight& light, CVector<Complex>& v) const;
 };
+
+// Appends every beam (H, K) with |H b1 + K b2| <= |radius| to H, K and
+// lengths (its |g|), in generation order, (0, 0) first.  The scan works in
+// the basis S (the shorter) and L of b1 and +-b2 (b2 flipped when
+// b1.b2 < -1e-6, so that S.L >= 0), with E(k, i) = |k S + i L|^2:
+//   rows i = 0, 1, ...: k = 0, 1, ... while E <= r^2, each (k, i) followed
+//     by (-k, -i) (except (0, 0));
+//   rows j = -1, -2, ... until the row's minimum |j|^2 |S x L|^2 / |S|^2
+//     exceeds r^2: k upward from k0 = max(1, trunc(S.L / |S|^2 + 1)) while
+//     accepted, then downward from k0 - 1 to 1 while accepted, each (k, j)
+//     followed by (-k, -j).  A row where this finds nothing although it holds
+//     points (they lie beyond k0 near the rim) is scanned the same way from
+//     the integer k >= 1 nearest to its minimum, so no beam is missed; the
+//     order of the beams the first scan finds is unchanged.
+// A degenerate lattice (|S x L| = 0 or not finite) or a radius that is not
+// finite ends the program.
+void GenerateBeamsInRadius(Vec2 b1, Vec2 b2, double radius, CVector<int>& H, CVector<int>& K,
+                           CVector<double>& lengths);
+
+// Sorts the three parallel lists by ascending length: for each position p,
+// for j from the end down to p, entries j and p are swapped when
+// length[j] <= length[p].  The order among equal lengths is the one this
+// exact procedure gives from the generation order.
+void SortBeamsByLength(CVector<int>& H, CVector<int>& K, CVector<double>& lengths);

@@ -1,0 +1,97 @@
+// vovu.rl: the surface lattice and the beam set.
+#include "setup/SetupApi.h"
+
+#include "base/Constants.h"
+#include "base/Fatal.h"
+#include "script/ApiHelpers.h"
+#include "script/VectorTypes.h"
+#include "setup/CSimulation.h"
+
+#include <cmath>
+
+namespace {
+
+// Set(A1, A2, A3z).  A fourth argument (an old way to choose beams) ends the
+// program; a cell of zero area is refused as a script error, since no beam
+// set can be built on it.
+int Set(lua_State* L) {
+    if (lua_gettop(L) > 3)
+        FatalToStdout("Error: You tried to call the function rl.Set with a fourth parameter. "
+                      "This parameter is obsolete.\n"
+                      "Use rl.AddReciprocalLatticeVector(H, K) to add one index or \n"
+                      "Use rl.SetRadius(r) to add (h, k) indices in a certain radius\n");
+    Vec2 a1 = CheckVec2(L, 1);
+    Vec2 a2 = CheckVec2(L, 2);
+    double a3z = luaL_checknumber(L, 3);
+    if (!Sim().lattice.SetLattice(a1, a2, a3z))
+        return luaL_error(L,
+                          "Error in rl.Set: the lattice vectors A1 and A2 span no cell (area %f)",
+                          std::fabs(a1.x * a2.y - a2.x * a1.y));
+    return 0;
+}
+
+int AddReciprocalLatticeVector(lua_State* L) {
+    int h = CheckTruncatedInt(L, 1);
+    int k = CheckTruncatedInt(L, 2);
+    Sim().lattice.AddBeam(h, k);
+    return 0;
+}
+
+int SetReciprocalLatticeVector(lua_State* L) {
+    int h = CheckTruncatedInt(L, 1);
+    int k = CheckTruncatedInt(L, 2);
+    Sim().lattice.SetSingleBeam(h, k);
+    return 0;
+}
+
+int SetRadius(lua_State* L) {
+    double radius = luaL_checknumber(L, 1);
+    luaL_argcheck(L, std::isfinite(radius), 1, "radius must be finite");
+    Sim().lattice.SetRadius(radius);
+    return 0;
+}
+
+int GetN(lua_State* L) {
+    lua_pushinteger(L, Sim().lattice.N);
+    return 1;
+}
+
+int G(lua_State* L) {
+    const CReciprocalLattice& lattice = Sim().lattice;
+    int n = CheckIndex(L, 1, lattice.N);
+    PushVec2(L, {lattice.g[n].re, lattice.g[n].im});
+    return 1;
+}
+
+int B1(lua_State* L) {
+    const Vec2 b = Sim().lattice.B1;
+    PushVec3(L, {b.x, b.y, 0.0});
+    return 1;
+}
+
+int B2(lua_State* L) {
+    const Vec2 b = Sim().lattice.B2;
+    PushVec3(L, {b.x, b.y, 0.0});
+    return 1;
+}
+
+int B3(lua_State* L) {
+    PushVec3(L, {0.0, 0.0, 2.0 * constants::kPi / Sim().lattice.A3z});
+    return 1;
+}
+
+} // namespace
+
+void OpenLatticeApi(lua_State* L) {
+    static const luaL_Reg rl[] = {{"Set", Set},
+                                  {"AddReciprocalLatticeVector", AddReciprocalLatticeVector},
+                                  {"SetReciprocalLatticeVector", SetReciprocalLatticeVector},
+                                  {"SetRadius", SetRadius},
+                                  {"GetN", GetN},
+                                  {"g", G},
+                                  {"b1", B1},
+                                  {"b2", B2},
+                                  {"b3", B3},
+                                  {nullptr, nullptr}};
+    AddApiFunctions(L, "rl", rl);
+}

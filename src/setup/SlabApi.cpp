@@ -1,0 +1,109 @@
+// vovu.slab: slabs, named layers and the film structure string; and the
+// global ExpandStructure.
+#include "setup/SetupApi.h"
+
+#include "script/ApiHelpers.h"
+#include "script/VectorTypes.h"
+#include "setup/CSimulation.h"
+#include "setup/LayerList.h"
+#include "setup/Structure.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int AddSlabs(lua_State* L) {
+    int count = CheckTruncatedInt(L, 1);
+    double d = luaL_checknumber(L, 2);
+    ::AddSlabs(Sim(), count, d);
+    return 0;
+}
+
+// AddAtom(slab, atom, position): a slab index outside the list is refused
+// ("index out of range") before anything changes.
+int AddAtom(lua_State* L) {
+    CSimulation& sim = Sim();
+    int slab = CheckIndex(L, 1, sim.slabs.size());
+    CAtom* atom = CheckAtom(L, 2, "Second argument is not an atomtype");
+    Vec3 position = CheckVec3(L, 3);
+    AddAtomToSlab(sim.slabs[slab], atom, position);
+    return 0;
+}
+
+int SetStructure(lua_State* L) {
+    Sim().structure = MakeText(luaL_checkstring(L, 1));
+    return 0;
+}
+
+int CreateCrystal(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    CLayerSpec spec;
+    spec.kind = kLayerCrystal;
+    spec.structure = MakeText(luaL_checkstring(L, 2));
+    AddOrReplaceLayer(Sim(), name, spec);
+    return 0;
+}
+
+int CreateHom(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    CLayerSpec spec;
+    spec.kind = kLayerHomogeneous;
+    spec.structure = MakeText(luaL_checkstring(L, 2));
+    AddOrReplaceLayer(Sim(), name, spec);
+    return 0;
+}
+
+// CreateInterface(name, top, bottom, thickness, slices, roughness).
+int CreateInterface(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    CLayerSpec spec;
+    spec.kind = kLayerInterface;
+    spec.structure = MakeText(luaL_checkstring(L, 2));
+    spec.bottomStructure = MakeText(luaL_checkstring(L, 3));
+    spec.thickness = luaL_checknumber(L, 4);
+    spec.slices = CheckTruncatedInt(L, 5);
+    spec.roughness = luaL_checknumber(L, 6);
+    AddOrReplaceLayer(Sim(), name, spec);
+    return 0;
+}
+
+int Clear(lua_State*) {
+    ClearSlabs(Sim());
+    return 0;
+}
+
+// ExpandStructure(): the film structure string becomes its expansion, each
+// slab index followed by a comma, and is printed with a line end.  When the
+// text cannot be expanded the message of the fault has been written, the
+// string stays as it was, and a script error is raised: an uncaught one ends
+// the run with status 1, while a script that wants to go on can catch it
+// with pcall.
+int ExpandStructureApi(lua_State* L) {
+    CSimulation& sim = Sim();
+    CVector<int> slabs;
+    if (!ExpandStructure(TextOf(sim.structure), sim.slabs.size(), slabs))
+        return luaL_error(L, "Error in ExpandStructure: the film structure could not be expanded");
+    std::string text;
+    for (int slab : slabs)
+        text += std::to_string(slab) + ",";
+    sim.structure = MakeText(text.c_str());
+    std::printf("%s\n", text.c_str());
+    return 0;
+}
+
+} // namespace
+
+void OpenSlabApi(lua_State* L) {
+    static const luaL_Reg slab[] = {{"AddSlabs", AddSlabs},
+                                    {"AddAtom", AddAtom},
+                                    {"SetStructure", SetStructure},
+                                    {"CreateCrystal", CreateCrystal},
+                                    {"CreateInterface", CreateInterface},
+                                    {"CreateHom", CreateHom},
+                                    {"Clear", Clear},
+                                    {nullptr, nullptr}};
+    static const luaL_Reg globals[] = {{"ExpandStructure", ExpandStructureApi}, {nullptr, nullptr}};
+    AddApiFunctions(L, "slab", slab);
+    AddGlobalFunctions(L, globals);
+}

@@ -1,0 +1,109 @@
+// Structure expressions: the little language of the film structure string
+// and of the named layers' structure texts.
+//
+//   text  := item { [","] item }        e.g.  0,1,20*(2,3),SUB
+//   item  := index | name | [count "*"] "(" text ")"
+//
+// Words are made of 0-9, A-Z, a-z and "_"; a word starting with a digit is a
+// slab index (its value is the decimal number at its start), any other word
+// names an entry of the named layer list.  Every other character (blanks,
+// signs, dots) is skipped without ending a word, so "1 2" is the index 12.
+// A ")" ends the current group and, at the outermost level, the whole text;
+// a group still open at the end of the text is closed there.
+//
+// One walk (WalkStructure) serves every evaluation: the expansion into a flat
+// slab list, the averaging into a homogeneous medium and the building of
+// scattering matrices.  Each plugs in its own actions as a CStructureLevel.
+// Errors are written to standard error where they are found and the whole
+// evaluation is abandoned: every call returns false up to the caller, which
+// decides what to do with what was done before the error.
+#pragma once
+
+#include "base/CVector.h"
+#include "base/Complex.h"
+
+#include <functional>
+#include <string>
+
+class CAtom;
+class CSimulation;
+
+enum class TokenKind { kIndex, kName, kGroup, kEnd, kSeparator, kError };
+
+struct StructureToken {
+    TokenKind kind = TokenKind::kEnd;
+    std::string word; // the word as read (index, name, and the count of a counted group)
+    int value = 0;    // index: the slab index; group: the repetition count
+};
+
+// Reads one token of text starting at position and advances position past
+// it.  A syntax error is written to standard error ("Error: Cannot parse
+// number int %s at position %i\n" for a "*" not after a count, "Error: Expect
+// '*' in %s at position %i\n" for a "(" after an index or a name, both with
+// the whole text and the offending character's index minus one) and gives
+// kError.
+StructureToken NextStructureToken(const char* text, int& position);
+
+class CStructureLevel;
+
+// The contents of one group, from after its "(" to its ")" (or the end of
+// the text), handed to CStructureLevel::Group.
+class CGroupContents {
+public:
+    CGroupContents(const char* text, int& position, int slabCount)
+        : m_text(text), m_position(position), m_slabCount(slabCount) {}
+    // Walks the contents into level (the group's own level, with its own slab
+    // numbering from 0).  Once only; false after an error.
+    bool Walk(CStructureLevel& level);
+    bool Walked() const { return m_walked; }
+
+private:
+    const char* m_text;
+    int& m_position;
+    int m_slabCount;
+    bool m_walked = false;
+};
+
+// The actions of one level of an expression (the whole text, one group, or
+// the text of a named entry).  Each returns false after writing its own error
+// message, which abandons the evaluation.
+class CStructureLevel {
+public:
+    virtual ~CStructureLevel() = default;
+    // A slab index, already checked against the slab list.  number counts the
+    // slab tokens of this level from 0 in text order.
+    virtual bool Slab(int slab, int number) = 0;
+    // A name token (not looked up: what a name means is the level's choice).
+    virtual bool Name(const char* name) = 0;
+    // A group repeated count times (count >= 0).  The level calls
+    // contents.Walk with a level of its own making and folds the result in.
+    // Contents the level does not walk are still read (and checked) by the
+    // walk, then dropped.
+    virtual bool Group(int count, CGroupContents& contents) = 0;
+};
+
+// Walks text from its start to its end into level.  A slab index outside
+// 0 to slabCount-1 is written as "Error while parsing structure: Index %s out
+// of range\n" with the word.  Returns false after any error.
+bool WalkStructure(const char* text, int slabCount, CStructureLevel& level);
+
+// Expands text into the flat list of slab indices, front first, appended to
+// slabs.  A name is an error here ("Error: Variables are currently not
+// supported in this mode").  Returns false after an error; slabs then holds
+// what was appended before it.
+bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs);
+
+// The forward scattering value of one atom (electrons), supplied by the
+// caller, which knows the energy and the atom models.
+using AtomForwardValue = std::function<Complex(CAtom* atom)>;
+
+// Averages text over the slab list and named layer list of sim: sum = the sum
+// of value(atom) over every atom occurrence, thickness = the total slab
+// thickness (Angstrom).  A name must denote a crystal entry, whose text is
+// averaged in place ("Error: Variable %s not found\n"; "Error: Building
+// homogeneous slabs by using homogeneous slabs is not supported yet.\n" for a
+// homogeneous or interface entry; "Error: Variable %s contains itself\n" for
+// a crystal entry reached again through its own text).  A group adds count
+// times its contents.  Returns false after an error.
+bool AverageStructure(const CSimulation& sim, const char* text, const AtomForwardValue& value,
+                      Complex& sum, double& thickness);
