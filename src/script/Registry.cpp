@@ -1,5 +1,6 @@
 #include "script/Registry.h"
 
+#include "atoms/AtomApi.h"
 #include "fit/FitApi.h"
 #include "script/LuaHeaders.h"
 #include "script/SimulationApi.h"
@@ -61,10 +62,12 @@ void CreateVovuTable(lua_State* L) {
 lua_State* CreateInterpreter() {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
+    OpenOCTableApi(L);
     OpenVectorTypes(L);
     BuildConstantTables(L);
     CreateVovuTable(L);
     OpenSimulationApi(L);
+    OpenAtomApi(L);
     OpenLightApi(L);
     OpenLatticeApi(L);
     OpenSlabApi(L);

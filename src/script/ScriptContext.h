@@ -2,6 +2,7 @@
 // on these; nothing else in the program keeps global state.
 #pragma once
 
+#include "atoms/AtomStore.h"
 #include "fit/CFit.h"
 
 struct lua_State;
@@ -20,6 +21,11 @@ struct ScriptContext {
     // The stack matrix of the last vovu.Scatter.  Owned here; cleared by the
     // runner at start and replaced by every vovu.Scatter.
     CScatterMatrix* lastStack = nullptr;
+
+    // Atom models and optical-constant tables made by the script, the factor
+    // cache of the file-backed atoms and its key counters.  Empty at start;
+    // everything in it lives until the process ends.
+    CAtomStore atomStore;
 
     // The fit problem: variables, error function and simplex state.  Lives
     // for the whole run; reset to a fresh CLuaFit by the runner before the

@@ -1,0 +1,195 @@
+// vovu.atom: constructors of the atom models and the setters of the magnetic
+// model.  Every model is owned by the run's atom store and handed to the
+// script as a light userdata handle.  Factors given as (f1, f2) become
+// f1 - i f2; angles are given in degrees.
+#include "atoms/AtomApi.h"
+
+#include "atoms/AtomStore.h"
+#include "atoms/Elements.h"
+#include "atoms/IsotropicAtoms.h"
+#include "atoms/TensorAtoms.h"
+#include "base/Constants.h"
+#include "base/Fatal.h"
+#include "script/ApiHelpers.h"
+#include "script/Callbacks.h"
+#include "script/LuaHeaders.h"
+#include "script/ScriptContext.h"
+
+namespace {
+
+CAtomStore& Store() {
+    return g_script.atomStore;
+}
+
+int PushAtom(lua_State* L, CAtom* atom) {
+    lua_pushlightuserdata(L, Store().Adopt(atom));
+    return 1;
+}
+
+Complex CheckFactor(lua_State* L, int arg) {
+    const double f1 = luaL_checknumber(L, arg);
+    const double f2 = luaL_checknumber(L, arg + 1);
+    return Complex(f1, -f2);
+}
+
+double CheckAngle(lua_State* L, int arg) {
+    return luaL_checknumber(L, arg) * constants::kDegToRad;
+}
+
+// The script function on top of the stack as a factor source; the reference
+// is popped and kept for the whole run.  A call with fewer arguments than
+// the constructor takes functions is refused first (see RequireArguments).
+PairFunction TakePairFunction(lua_State* L) {
+    const int ref = StoreCallback(L);
+    return [ref](double energy, double layerValue) {
+        return CallPairFunction(g_script.lua, ref, energy, layerValue);
+    };
+}
+
+// Refuses a call with fewer than `count` arguments with the interpreter's
+// bad-argument error ("value expected") on the first missing one, so no
+// reference is taken of an empty stack slot.
+void RequireArguments(lua_State* L, int count) {
+    luaL_checkany(L, count);
+}
+
+// The magnetic model behind the first argument; any other value, or a
+// handle of another model, is refused and nothing changes.
+CMagneticAtom* CheckMagneticAtom(lua_State* L) {
+    CAtom* atom = CheckAtom(L, 1, "First argument is not an atomtype");
+    if (!Store().Owns(atom)) luaL_error(L, "First argument is not an atomtype");
+    auto* magnetic = dynamic_cast<CMagneticAtom*>(atom);
+    if (magnetic == nullptr) luaL_error(L, "First argument is not a magnetic atom");
+    return magnetic;
+}
+
+int NewScatteringFactorAtom(lua_State* L) {
+    const Complex f = CheckFactor(L, 1);
+    return PushAtom(L, new CScatteringFactorAtom(f));
+}
+
+int NewFormFactorAtom(lua_State* L) {
+    const Complex f = CheckFactor(L, 1);
+    return PushAtom(L, new CFormFactorAtom(f));
+}
+
+int NewScatteringFactorFunctionAtom(lua_State* L) {
+    RequireArguments(L, 1);
+    PairFunction fn = TakePairFunction(L);
+    return PushAtom(L, new CScatteringFactorFunctionAtom(std::move(fn)));
+}
+
+int NewMagneticAtom(lua_State* L) {
+    const Complex charge = CheckFactor(L, 1);
+    const Complex magnetic = CheckFactor(L, 3);
+    const double theta = CheckAngle(L, 5);
+    const double phi = CheckAngle(L, 6);
+    return PushAtom(L, new CMagneticAtom(charge, magnetic, theta, phi));
+}
+
+// (theta, phi, fnCharge, fnMagnetic): the last argument is fnMagnetic, the
+// one before it fnCharge.
+int NewMagneticFunctionAtom(lua_State* L) {
+    RequireArguments(L, 4);
+    PairFunction magnetic = TakePairFunction(L);
+    PairFunction charge = TakePairFunction(L);
+    const double theta = CheckAngle(L, 1);
+    const double phi = CheckAngle(L, 2);
+    return PushAtom(L,
+                    new CMagneticFunctionAtom(theta, phi, std::move(charge), std::move(magnetic)));
+}
+
+// (fnA, fnC): the last argument is fnC (zz), the one before it fnA (xx, yy).
+int NewTetragonalFunctionAtom(lua_State* L) {
+    RequireArguments(L, 2);
+    PairFunction c = TakePairFunction(L);
+    PairFunction a = TakePairFunction(L);
+    return PushAtom(L, new CTetragonalFunctionAtom(std::move(a), std::move(c)));
+}
+
+int NewScatteringFactorFileAtom(lua_State* L) {
+    const CText key = Store().NextKey(kKeyFactorFile);
+    const char* path = luaL_checkstring(L, 1);
+    CFactorData record;
+    record.key = key;
+    record.primary.nValues = 2;
+    if (!record.primary.Load(path)) Fatal("Error loading or parsing file %s.\n", path);
+    Store().factorCache.push_back(record);
+    return PushAtom(L, new CScatteringFactorFileAtom(&Store().factorCache, TextOf(key)));
+}
+
+// (theta, phi, chargePath, magneticPath, scale).
+int NewMagneticFileAtom(lua_State* L) {
+    const CText key = Store().NextKey(kKeyMagneticFile);
+    const double theta = CheckAngle(L, 1);
+    const double phi = CheckAngle(L, 2);
+    const double scale = luaL_checknumber(L, 5);
+    const char* chargePath = luaL_checkstring(L, 3);
+    const char* magneticPath = luaL_checkstring(L, 4);
+    CFactorData record;
+    record.key = key;
+    record.primary.nValues = 2;
+    record.secondary.nValues = 2;
+    if (!record.primary.Load(chargePath) || !record.secondary.Load(magneticPath))
+        Fatal("Error loading or parsing file %s or %s.\n", chargePath, magneticPath);
+    Store().factorCache.push_back(record);
+    return PushAtom(L, new CMagneticFileAtom(&Store().factorCache, TextOf(key), theta, phi, scale));
+}
+
+int NewScatteringTensorFileAtom(lua_State* L) {
+    const CText key = Store().NextKey(kKeyTensorFile);
+    const char* path = luaL_checkstring(L, 1);
+    CFactorData record;
+    record.key = key;
+    record.primary.nValues = 18;
+    if (!record.primary.Load(path)) Fatal("Error loading file %s\n", path);
+    Store().factorCache.push_back(record);
+    return PushAtom(L, new CScatteringTensorFileAtom(&Store().factorCache, TextOf(key)));
+}
+
+// (symbol [, q]): q (1/Angstrom) counts only when exactly two arguments are
+// given.
+int NewAtom(lua_State* L) {
+    const CText key = Store().NextKey(kKeyElement);
+    const char* symbol = luaL_checkstring(L, 1);
+    const double q = lua_gettop(L) == 2 ? luaL_checknumber(L, 2) : 0.0;
+    BuildElementFactors(Store().factorCache, TextOf(key), symbol, q);
+    return PushAtom(L, new CScatteringFactorFileAtom(&Store().factorCache, TextOf(key)));
+}
+
+// (atom, theta, phi) in degrees; takes effect at the next Prepare.
+int SetMagneticAngle(lua_State* L) {
+    CMagneticAtom* atom = CheckMagneticAtom(L);
+    const double theta = CheckAngle(L, 2);
+    const double phi = CheckAngle(L, 3);
+    atom->theta = theta;
+    atom->phi = phi;
+    return 0;
+}
+
+// (atom, m1, m2): F1 = m1 - i m2.
+int SetMagneticScatteringFactor(lua_State* L) {
+    CMagneticAtom* atom = CheckMagneticAtom(L);
+    atom->F1 = CheckFactor(L, 2);
+    return 0;
+}
+
+} // namespace
+
+void OpenAtomApi(lua_State* L) {
+    static const luaL_Reg functions[] = {
+        {"NewScatteringFactorAtom", NewScatteringFactorAtom},
+        {"NewFormFactorAtom", NewFormFactorAtom},
+        {"NewScatteringFactorFunctionAtom", NewScatteringFactorFunctionAtom},
+        {"NewMagneticAtom", NewMagneticAtom},
+        {"NewMagneticFileAtom", NewMagneticFileAtom},
+        {"NewScatteringFactorFileAtom", NewScatteringFactorFileAtom},
+        {"NewScatteringTensorFileAtom", NewScatteringTensorFileAtom},
+        {"NewMagneticFunctionAtom", NewMagneticFunctionAtom},
+        {"NewTetragonalFunctionAtom", NewTetragonalFunctionAtom},
+        {"NewAtom", NewAtom},
+        {"SetMagneticAngle", SetMagneticAngle},
+        {"SetMagneticScatteringFactor", SetMagneticScatteringFactor},
+        {nullptr, nullptr}};
+    AddApiFunctions(L, "atom", functions);
+}

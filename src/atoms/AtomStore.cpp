@@ -1,0 +1,34 @@
+#include "atoms/AtomStore.h"
+
+#include <cstdio>
+
+CAtomStore::~CAtomStore() {
+    for (CAtom* atom : m_atoms)
+        delete atom;
+    for (CFactorTable* table : m_tables)
+        delete table;
+}
+
+CText CAtomStore::NextKey(AtomKeyFamily family) {
+    static const char* const prefixes[kKeyFamilyCount] = {"matfactora", "matfactorb",
+                                                          "matfactormag", "mattensorc"};
+    char key[64];
+    std::snprintf(key, sizeof key, "%s%d", prefixes[family], m_keyCounters[family]++);
+    return MakeText(key);
+}
+
+CAtom* CAtomStore::Adopt(CAtom* atom) {
+    m_atoms.push_back(atom);
+    return atom;
+}
+
+bool CAtomStore::Owns(const void* atom) const {
+    for (const CAtom* owned : m_atoms)
+        if (owned == atom) return true;
+    return false;
+}
+
+CFactorTable* CAtomStore::Adopt(CFactorTable* table) {
+    m_tables.push_back(table);
+    return table;
+}

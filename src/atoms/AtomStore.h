@@ -1,0 +1,43 @@
+// What the atom API keeps for the whole run: the factor cache, the counters
+// that name its records, and ownership of every atom model and optical-
+// constant table a script created (scripts and slabs hold plain pointers;
+// all are freed when the process ends).
+#pragma once
+
+#include "atoms/CAtom.h"
+#include "atoms/FactorTable.h"
+
+// The four families of cache keys, one counter each.
+enum AtomKeyFamily {
+    kKeyFactorFile,   // "matfactora": NewScatteringFactorFileAtom
+    kKeyElement,      // "matfactorb": NewAtom
+    kKeyMagneticFile, // "matfactormag": NewMagneticFileAtom
+    kKeyTensorFile,   // "mattensorc": NewScatteringTensorFileAtom
+    kKeyFamilyCount
+};
+
+class CAtomStore {
+public:
+    CAtomStore() = default;
+    CAtomStore(const CAtomStore&) = delete;
+    CAtomStore& operator=(const CAtomStore&) = delete;
+    ~CAtomStore();
+
+    // The next key of the family: its prefix and the decimal counter, which
+    // then grows by one ("matfactora0", "matfactora1", ...).
+    CText NextKey(AtomKeyFamily family);
+
+    // Takes ownership of a model and returns it.
+    CAtom* Adopt(CAtom* atom);
+    // Whether the pointer is a model this store owns.
+    bool Owns(const void* atom) const;
+    // Takes ownership of an optical-constant table and returns it.
+    CFactorTable* Adopt(CFactorTable* table);
+
+    CFactorCache factorCache; // records of the file-backed atoms
+
+private:
+    int32_t m_keyCounters[kKeyFamilyCount] = {};
+    CVector<CAtom*> m_atoms;
+    CVector<CFactorTable*> m_tables;
+};
