@@ -1,0 +1,286 @@
+// Structure expressions: tokens, the shared walk, expansion and averaging.
+#include "setup/Structure.h"
+#include "setup/CSimulation.h"
+#include "setup/LayerList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+// The tokens of text in a compact form: i<value> index, n<word> name,
+// g<count> group, e end, "," separator, ! error; read until the end of the
+// text (an end token there) or an error.
+std::string Tokens(const char* text) {
+    std::string out;
+    int position = 0;
+    for (int guard = 0; guard < 100; ++guard) {
+        StructureToken token = NextStructureToken(text, position);
+        if (!out.empty()) out += ' ';
+        switch (token.kind) {
+        case TokenKind::kIndex:
+            out += "i" + std::to_string(token.value);
+            break;
+        case TokenKind::kName:
+            out += "n" + token.word;
+            break;
+        case TokenKind::kGroup:
+            out += "g" + std::to_string(token.value);
+            break;
+        case TokenKind::kSeparator:
+            out += ",";
+            break;
+        case TokenKind::kEnd:
+            out += "e";
+            if (text[position] == '\0') return out;
+            break;
+        case TokenKind::kError:
+            return out + "!";
+        }
+    }
+    return out + " (no end)";
+}
+
+struct TokenCase {
+    const char* text;
+    const char* tokens;
+    const char* error; // expected standard error
+};
+
+TEST(StructureTokens, TableOfTexts) {
+    const TokenCase cases[] = {
+        {"", "e", ""},
+        {"0,2*(1,2),0", "i0 g2 i1 i2 e , i0 e", ""}, // a comma after a word is part of its token
+        {"0 1", "i1 e", ""},                         // blanks do not end a word
+        {"1 2", "i12 e", ""},
+        {"(0,1)", "g1 i0 i1 e", ""},
+        {"2 * ( 1 )", "g2 i1 e", ""},
+        {"2*(0", "g2 i0 e", ""},
+        {"0),1", "i0 e , i1 e", ""},
+        {"A_b,c", "nA_b nc e", ""},
+        {"_x", "n_x e", ""},
+        {"12x3", "i12 e", ""}, // the value stops at the first non-digit
+        {"-3.5", "i35 e", ""}, // signs and dots are skipped
+        {",,", ", , e", ""},
+        {" ,0", ", i0 e", ""},
+        {"  ", "e", ""},
+        {"2*,0", "g0 i0 e", ""}, // a count whose "(" never comes repeats nothing
+        {"2*", "g0 e", ""},
+        {"A)", "nA e", ""},
+        {"3(", "!", "Error: Expect '*' in 3( at position 0\n"},
+        {"A (", "!", "Error: Expect '*' in A ( at position 1\n"},
+        {"*(", "!", "Error: Cannot parse number int *( at position -1\n"},
+        {"a*(0)", "!", "Error: Cannot parse number int a*(0) at position 0\n"},
+        {"2**(0)", "!", "Error: Cannot parse number int 2**(0) at position 1\n"},
+        {"0,x*(1)", "i0 !", "Error: Cannot parse number int 0,x*(1) at position 2\n"},
+    };
+    for (const TokenCase& c : cases) {
+        CaptureStderr();
+        std::string tokens = Tokens(c.text);
+        std::string err = GetCapturedStderr();
+        EXPECT_EQ(tokens, c.tokens) << "text \"" << c.text << "\"";
+        EXPECT_EQ(err, c.error) << "text \"" << c.text << "\"";
+    }
+}
+
+TEST(StructureTokens, HugeIndexSaturates) {
+    int position = 0;
+    StructureToken token = NextStructureToken("99999999999999999999", position);
+    EXPECT_EQ(token.kind, TokenKind::kIndex);
+    EXPECT_EQ(token.value, 2147483647);
+}
+
+struct ExpandCase {
+    const char* text;
+    std::vector<int> slabs;
+    bool ok;
+    const char* error;
+};
+
+TEST(StructureExpand, TableOfTexts) {
+    const ExpandCase cases[] = {
+        {"", {}, true, ""},
+        {"0,2*(1,2),0", {0, 1, 2, 1, 2, 0}, true, ""},
+        {"0 1", {1}, true, ""},
+        {"(0,1)", {0, 1}, true, ""},
+        {"1*(0,1)", {0, 1}, true, ""},
+        {"0*(1)", {}, true, ""},
+        {"2*(0", {0, 0}, true, ""},
+        {"0),1", {0}, true, ""},
+        {"2*(0,3*(1)),2", {0, 1, 1, 1, 0, 1, 1, 1, 2}, true, ""},
+        {"1,,2", {1, 2}, true, ""},
+        {"2*()", {}, true, ""},
+        {"5", {}, false, "Error while parsing structure: Index 5 out of range\n"},
+        {"0,3", {0}, false, "Error while parsing structure: Index 3 out of range\n"},
+        {"1 2", {}, false, "Error while parsing structure: Index 12 out of range\n"},
+        {"0*(7)", {}, false, "Error while parsing structure: Index 7 out of range\n"},
+        {"0,2*(1,9)", {0}, false, "Error while parsing structure: Index 9 out of range\n"},
+        {"A", {}, false, "Error: Variables are currently not supported in this mode"},
+        {"0,2*(1,A)", {0}, false, "Error: Variables are currently not supported in this mode"},
+        {"0,3(", {0}, false, "Error: Expect '*' in 0,3( at position 2\n"},
+    };
+    for (const ExpandCase& c : cases) {
+        CVector<int> slabs;
+        CaptureStderr();
+        bool ok = ExpandStructure(c.text, 3, slabs);
+        std::string err = GetCapturedStderr();
+        EXPECT_EQ(ok, c.ok) << "text \"" << c.text << "\"";
+        EXPECT_EQ(err, c.error) << "text \"" << c.text << "\"";
+        EXPECT_EQ(std::vector<int>(slabs.begin(), slabs.end()), c.slabs)
+            << "text \"" << c.text << "\"";
+    }
+}
+
+// Records what the walk hands over: "s<slab>#<number>" for slabs, "n<name>",
+// "g<count>[...]" for groups; optionally leaves groups unwalked.
+class RecordingLevel : public CStructureLevel {
+public:
+    RecordingLevel(std::string& out, bool walkGroups, bool failOnNames = false)
+        : m_out(out), m_walkGroups(walkGroups), m_failOnNames(failOnNames) {}
+    bool Slab(int slab, int number) override {
+        m_out += "s" + std::to_string(slab) + "#" + std::to_string(number) + " ";
+        return true;
+    }
+    bool Name(const char* name) override {
+        if (m_failOnNames) return false;
+        m_out += std::string("n") + name + " ";
+        return true;
+    }
+    bool Group(int count, CGroupContents& contents) override {
+        m_out += "g" + std::to_string(count) + "[ ";
+        bool ok = true;
+        if (m_walkGroups) {
+            RecordingLevel inner(m_out, true, m_failOnNames);
+            ok = contents.Walk(inner);
+        }
+        m_out += "] ";
+        return ok;
+    }
+
+private:
+    std::string& m_out;
+    bool m_walkGroups;
+    bool m_failOnNames;
+};
+
+TEST(StructureWalk, SlabsAreNumberedWithinEachLevel) {
+    std::string out;
+    RecordingLevel level(out, true);
+    ASSERT_TRUE(WalkStructure("0,1,2*(2,X,0,(1)),1", 3, level));
+    EXPECT_EQ(out, "s0#0 s1#1 g2[ s2#0 nX s0#1 g1[ s1#0 ] ] s1#2 ");
+}
+
+TEST(StructureWalk, UnwalkedGroupsAreStillReadAndChecked) {
+    std::string out;
+    RecordingLevel level(out, false);
+    ASSERT_TRUE(WalkStructure("2*(0,(1),1),2", 3, level));
+    EXPECT_EQ(out, "g2[ ] s2#0 ");
+
+    out.clear();
+    CaptureStderr();
+    EXPECT_FALSE(WalkStructure("2*(0,9),2", 3, level));
+    EXPECT_EQ(GetCapturedStderr(), "Error while parsing structure: Index 9 out of range\n");
+    EXPECT_EQ(out, "g2[ ] ");
+}
+
+TEST(StructureWalk, AnErrorAbandonsAllLevels) {
+    std::string out;
+    RecordingLevel level(out, true, true); // fails on names
+    EXPECT_FALSE(WalkStructure("0,2*(1,3*(X,2)),0", 3, level));
+    EXPECT_EQ(out, "s0#0 g2[ s1#0 g3[ ] ] ");
+}
+
+// Slabs whose atoms are stand-in handles; the value of an atom is looked up
+// from its handle, so the averaging never touches an atom model.
+class AverageFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        AddSlabs(sim, 2, 0.0);
+        sim.slabs[0].thickness = 2.0;
+        sim.slabs[1].thickness = 3.0;
+        AddAtomToSlab(sim.slabs[0], Handle(0), Vec3{});
+        AddAtomToSlab(sim.slabs[0], Handle(1), Vec3{});
+        AddAtomToSlab(sim.slabs[1], Handle(2), Vec3{});
+    }
+    CAtom* Handle(int n) { return reinterpret_cast<CAtom*>(&storage[n]); }
+    Complex Value(CAtom* atom) const {
+        const Complex values[3] = {Complex(1.0, 0.5), Complex(10.0, 0.0), Complex(100.0, -2.0)};
+        return values[reinterpret_cast<const char*>(atom) - storage];
+    }
+    void AddLayer(const char* name, int kind, const char* text) {
+        CLayerSpec spec;
+        spec.kind = kind;
+        spec.structure = MakeText(text);
+        AddOrReplaceLayer(sim, name, spec);
+    }
+    bool Average(const char* text, Complex& sum, double& thickness) {
+        return AverageStructure(
+            sim, text, [this](CAtom* atom) { return Value(atom); }, sum, thickness);
+    }
+
+    CSimulation sim;
+    char storage[3] = {};
+};
+
+TEST_F(AverageFixture, SumsAtomsAndThicknessWithGroupsAndCrystals) {
+    AddLayer("C", kLayerCrystal, "1,2*(0)");
+    struct Case {
+        const char* text;
+        Complex sum;
+        double thickness;
+    };
+    const Complex s0 = Complex(11.0, 0.5), s1 = Complex(100.0, -2.0);
+    const Case cases[] = {
+        {"", Complex(), 0.0},
+        {"0", s0, 2.0},
+        {"0,1", s0 + s1, 5.0},
+        {"3*(0,2*(1))", s0 * 3.0 + s1 * 6.0, 24.0},
+        {"0*(0,1)", Complex(), 0.0},
+        {"C", s1 + s0 * 2.0, 7.0},
+        {"2*(C),C", (s1 + s0 * 2.0) * 3.0, 21.0},
+    };
+    for (const Case& c : cases) {
+        Complex sum(-1.0, -1.0);
+        double thickness = -1.0;
+        ASSERT_TRUE(Average(c.text, sum, thickness)) << c.text;
+        EXPECT_DOUBLE_EQ(sum.re, c.sum.re) << c.text;
+        EXPECT_DOUBLE_EQ(sum.im, c.sum.im) << c.text;
+        EXPECT_DOUBLE_EQ(thickness, c.thickness) << c.text;
+    }
+}
+
+TEST_F(AverageFixture, RefusesNamesThatCannotBeAveraged) {
+    AddLayer("H", kLayerHomogeneous, "0");
+    AddLayer("I", kLayerInterface, "0");
+    AddLayer("Self", kLayerCrystal, "0,Self");
+    AddLayer("A", kLayerCrystal, "B");
+    AddLayer("B", kLayerCrystal, "1,2*(A)");
+    const char* homogeneous =
+        "Error: Building homogeneous slabs by using homogeneous slabs is not supported yet.\n";
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0,Missing", "Error: Variable Missing not found\n"},
+        {"H", homogeneous},
+        {"2*(I)", homogeneous},
+        {"Self", "Error: Variable Self contains itself\n"},
+        {"A", "Error: Variable A contains itself\n"},
+        {"0,7", "Error while parsing structure: Index 7 out of range\n"},
+    };
+    for (const Case& c : cases) {
+        Complex sum;
+        double thickness = 0.0;
+        CaptureStderr();
+        EXPECT_FALSE(Average(c.text, sum, thickness)) << c.text;
+        EXPECT_EQ(GetCapturedStderr(), c.error) << c.text;
+    }
+}
+
+} // namespace
