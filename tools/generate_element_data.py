@@ -10,7 +10,8 @@ Sources (Debian packages, installed with apt-get when missing):
     energy (1.0 for H, 26.004 for Fe).
   - libxray-scattering-perl: cromann.db, a Perl Storable hash keyed by the
     lower-case element symbol with the Cromer-Mann coefficients in the order
-    a1, b1, a2, b2, a3, b3, a4, b4, c.
+    a1, b1, a2, b2, a3, b3, a4, b4, c.  Taken as published; note that the
+    plutonium row sums to f0(0) = 89 rather than 94.
 
 Output: the 118 rows of ElementTable (Z = 99 to 118 with zero
 coefficients), and the anomalous points (E, f1, f2) of Z = 1 to 92 from

@@ -89,6 +89,10 @@ CFactorPoint CFactorTable::Interpolate(double energy) const {
         } else {
             ++i;
         }
+        // At an energy several points share (the two sides of an edge), the
+        // first of them is the lower point whichever way the search came.
+        while (i >= 2 && points[i - 1].energy == energy && points[i - 2].energy == energy)
+            --i;
         cursor = i;
     }
 

@@ -41,6 +41,8 @@ public:
     // The point at energy (eV): the energy itself and nValues values, each
     // v_lo + (E - E_lo) / d * (v_hi - v_lo) between the neighbouring points
     // with d = E_hi - E_lo, or 0.00001 where two points share an energy.  At
+    // an energy several points share, the first of them and the next one are
+    // paired, so the result does not depend on earlier lookups.  At
     // the first or last energy (or a NaN energy: the first) the stored point;
     // outside the tabulated range, or for an empty table, all values 0.
     // Value slots from nValues on are 0.

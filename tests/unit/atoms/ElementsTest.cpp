@@ -1,0 +1,178 @@
+#include "atoms/Elements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+double SumOfA(const CElement& e) {
+    const double* c = e.coefficients;
+    return c[0] + c[1] + c[2] + c[3] + c[4];
+}
+
+// Runs the test body in a fresh working directory (element files are looked
+// up there) and returns to the old one afterwards.
+class ElementFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(m_old, sizeof m_old), nullptr);
+        std::string dir = ::testing::TempDir() + "elements_XXXXXX";
+        ASSERT_NE(mkdtemp(&dir[0]), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override { ASSERT_EQ(chdir(m_old), 0); }
+
+    static void Write(const char* name, const char* text) {
+        FILE* file = std::fopen(name, "w");
+        std::fputs(text, file);
+        std::fclose(file);
+    }
+
+private:
+    char m_old[4096];
+};
+
+} // namespace
+
+TEST(ElementTable, RowsAreInOrderOfZ) {
+    for (int i = 0; i < kElementCount; ++i)
+        EXPECT_EQ(ElementTable[i].Z, i + 1);
+    EXPECT_STREQ(ElementTable[0].symbol, "H");
+    EXPECT_STREQ(ElementTable[25].symbol, "Fe");
+    EXPECT_STREQ(ElementTable[117].symbol, "Uuo");
+}
+
+TEST(ElementTable, FindElementIsExactAndCaseSensitive) {
+    ASSERT_NE(FindElement("Fe"), nullptr);
+    EXPECT_EQ(FindElement("Fe")->Z, 26);
+    EXPECT_EQ(FindElement("C")->Z, 6); // not Ca, Cl, ...
+    EXPECT_EQ(FindElement("Uub")->Z, 112);
+    EXPECT_EQ(FindElement("FE"), nullptr);
+    EXPECT_EQ(FindElement("F "), nullptr);
+    EXPECT_EQ(FindElement(""), nullptr);
+}
+
+TEST(ElementTable, FormFactorCoefficients) {
+    // f0(0) = a1 + a2 + a3 + a4 + c.
+    EXPECT_NEAR(ElementFormFactor(*FindElement("Fe"), 0), 25.9904, 1e-12);
+    EXPECT_NEAR(ElementFormFactor(*FindElement("H"), 0), 0.999953, 1e-12);
+    for (const CElement& e : ElementTable) {
+        EXPECT_DOUBLE_EQ(ElementFormFactor(e, 0), SumOfA(e)) << e.symbol;
+        // A neutral atom scatters about Z electrons forward.  The published
+        // plutonium row is the exception: its coefficients sum to 89.
+        if (e.Z > 98) {
+            EXPECT_EQ(SumOfA(e), 0.0) << e.symbol;
+        } else if (e.Z != 94) {
+            EXPECT_NEAR(SumOfA(e), e.Z, 0.01 * e.Z) << e.symbol;
+        }
+    }
+    // At large momentum transfer only c remains.
+    EXPECT_NEAR(ElementFormFactor(*FindElement("C"), 100), 0.2156, 1e-9);
+    // f0 falls with q.
+    const CElement& fe = *FindElement("Fe");
+    EXPECT_GT(ElementFormFactor(fe, 1), ElementFormFactor(fe, 2));
+}
+
+TEST(AnomalousTable, ListsAreIncreasingAndSpanTheRange) {
+    EXPECT_EQ(AnomalousBounds[0], 0);
+    for (int z = 1; z <= kAnomalousElementCount; ++z) {
+        const int32_t begin = AnomalousBounds[z - 1], end = AnomalousBounds[z];
+        ASSERT_GT(end - begin, 100) << z;
+        EXPECT_GE(AnomalousPoints[begin][0], 10.0f) << z;
+        EXPECT_LT(AnomalousPoints[begin][0], 11.0f) << z;
+        EXPECT_GT(AnomalousPoints[end - 1][0], 430000.0f) << z;
+        EXPECT_LE(AnomalousPoints[end - 1][0], 432945.0f) << z;
+        for (int32_t i = begin + 1; i < end; ++i)
+            ASSERT_GT(AnomalousPoints[i][0], AnomalousPoints[i - 1][0]) << z << " " << i;
+        for (int32_t i = begin; i < end; ++i)
+            ASSERT_GE(AnomalousPoints[i][2], 0.0f) << z;
+    }
+}
+
+TEST(AnomalousTable, F1TendsToZAtHighEnergy) {
+    for (int z = 1; z <= kAnomalousElementCount; ++z) {
+        const float* last = AnomalousPoints[AnomalousBounds[z] - 1];
+        EXPECT_NEAR(last[1], z, 0.01 + 0.003 * z) << z;
+        EXPECT_LT(last[2], 0.01 * z) << z; // f2 is small far above all edges
+    }
+    EXPECT_NEAR(AnomalousPoints[AnomalousBounds[1] - 1][1], 1.0, 1e-5); // hydrogen
+}
+
+TEST(AnomalousTable, IronF2JumpsAtTheKEdge) {
+    // Largest f2 step of iron between 6 and 8 keV, and f2 just below and
+    // above it.
+    const int32_t begin = AnomalousBounds[25], end = AnomalousBounds[26];
+    int32_t edge = -1;
+    float biggest = 0;
+    for (int32_t i = begin + 1; i < end; ++i) {
+        const float* p = AnomalousPoints[i];
+        if (p[0] < 6000 || p[0] > 8000) continue;
+        const float step = p[2] - AnomalousPoints[i - 1][2];
+        if (step > biggest) biggest = step, edge = i;
+    }
+    ASSERT_GE(edge, 0);
+    EXPECT_NEAR(AnomalousPoints[edge][0], 7112, 5);
+    EXPECT_LT(AnomalousPoints[edge - 1][2], 1.5f); // L shells only below
+    EXPECT_GT(AnomalousPoints[edge + 3][2], 3.5f); // K shell adds about 3 electrons
+    // f1 dips at the edge (the anomalous dispersion).
+    EXPECT_LT(AnomalousPoints[edge][1], 18.0f);
+}
+
+TEST_F(ElementFilesTest, BuiltInPointsShiftedByF0MinusZ) {
+    CFactorCache cache;
+    ::testing::internal::CaptureStderr();
+    BuildElementFactors(cache, "matfactorb0", "Fe", 0);
+    BuildElementFactors(cache, "matfactorb1", "H", 2.0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Using f(q,E) = 25.990400 + f1(E) + I*f2(E) for element Fe\n"
+              "Using f(q,E) = " +
+                  std::to_string(ElementFormFactor(*FindElement("H"), 2.0)) +
+                  " + f1(E) + I*f2(E) for element H\n");
+    ASSERT_EQ(cache.size(), 2);
+    const CFactorData& fe = cache[0];
+    EXPECT_STREQ(TextOf(fe.key), "matfactorb0");
+    EXPECT_EQ(fe.elementIndex, 25);
+    EXPECT_EQ(fe.coefficients[0], 11.7695);
+    EXPECT_EQ(fe.primary.nValues, 2);
+    ASSERT_EQ(fe.primary.points.size(), AnomalousBounds[26] - AnomalousBounds[25]);
+    const float* first = AnomalousPoints[AnomalousBounds[25]];
+    EXPECT_EQ(fe.primary.points[0].energy, double(first[0]));
+    EXPECT_NEAR(fe.primary.points[0].values[0], double(first[1]) - 0.0096, 1e-12);
+    EXPECT_EQ(fe.primary.points[0].values[1], double(first[2]));
+
+    const double f0 = ElementFormFactor(*FindElement("H"), 2.0);
+    const float* h = AnomalousPoints[AnomalousBounds[1] - 1];
+    EXPECT_NEAR(cache[1].primary.points.back().values[0], h[1] + f0 - 1.0, 1e-12);
+}
+
+TEST_F(ElementFilesTest, SymbolFileReplacesBuiltInPoints) {
+    Write("Fe.ff", "# my iron\n7000 20 3\n");
+    Write("Np.ff", "5000 90 1\n6000 91 2\n");
+    Write("Cu.ff", "8000 29\n"); // unreadable: the built-in points are used
+    CFactorCache cache;
+    ::testing::internal::CaptureStderr();
+    BuildElementFactors(cache, "a", "Fe", 1.5);
+    BuildElementFactors(cache, "b", "Np", 0); // Z = 93: only with a file
+    BuildElementFactors(cache, "c", "Cu", 0);
+    ::testing::internal::GetCapturedStderr();
+    const double f0 = ElementFormFactor(*FindElement("Fe"), 1.5);
+    ASSERT_EQ(cache[0].primary.points.size(), 1);
+    EXPECT_EQ(cache[0].primary.points[0].energy, 7000);
+    EXPECT_NEAR(cache[0].primary.points[0].values[0], 20 + f0 - 26, 1e-12);
+    EXPECT_EQ(cache[0].primary.points[0].values[1], 3);
+    ASSERT_EQ(cache[1].primary.points.size(), 2);
+    EXPECT_NEAR(cache[1].primary.points[1].values[0], 91 + SumOfA(*FindElement("Np")) - 93, 1e-12);
+    EXPECT_EQ(cache[2].primary.points.size(), AnomalousBounds[29] - AnomalousBounds[28]);
+}
+
+TEST_F(ElementFilesTest, UnknownElementsAreFatal) {
+    CFactorCache cache;
+    for (const char* symbol : {"FE", "Xx", "Es"})
+        EXPECT_EXIT(BuildElementFactors(cache, "k", symbol, 0), ::testing::ExitedWithCode(1),
+                    "^Element not found\n$")
+            << symbol;
+}
