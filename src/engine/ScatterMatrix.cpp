@@ -1,19 +1,25 @@
 #include "engine/ScatterMatrix.h"
 
+#include "base/Fatal.h"
+
+#include <cmath>
 #include <initializer_list>
+#include <utility>
 
-CScatterMatrix::CScatterMatrix(int n) { Allocate(n); }
+CScatterMatrix::CScatterMatrix(int n) {
+    Allocate(n);
+}
 
-CScatterMatrix::CScatterMatrix(const CScatterMatrix& other) { *this = other; }
+CScatterMatrix::CScatterMatrix(const CScatterMatrix& other) {
+    *this = other;
+}
 
-CScatterMatrix::~CScatterMatrix()
-{
+CScatterMatrix::~CScatterMatrix() {
     FreeMain();
     FreeWork();
 }
 
-void CScatterMatrix::Allocate(int n)
-{
+void CScatterMatrix::Allocate(int n) {
     N = n;
     if (n <= 0) return;
     Tf = AllocComplexMatrix(n, n);
@@ -22,8 +28,7 @@ void CScatterMatrix::Allocate(int n)
     Tb = AllocComplexMatrix(n, n);
 }
 
-void CScatterMatrix::FreeMain()
-{
+void CScatterMatrix::FreeMain() {
     for (ComplexMatrix* m : {&Tf, &Rb, &Rf, &Tb}) {
         FreeComplexMatrix(*m);
         *m = nullptr;
@@ -31,16 +36,16 @@ void CScatterMatrix::FreeMain()
     N = 0;
 }
 
-void CScatterMatrix::FreeWork()
-{
+void CScatterMatrix::FreeWork() {
     for (ComplexMatrix& m : work) {
         FreeComplexMatrix(m);
         m = nullptr;
     }
+    pivots.clear();
+    column.clear();
 }
 
-CScatterMatrix& CScatterMatrix::operator=(const CScatterMatrix& other)
-{
+CScatterMatrix& CScatterMatrix::operator=(const CScatterMatrix& other) {
     if (&other == this) return *this;
     if (N != other.N || Tf == nullptr) {
         FreeMain();
@@ -52,7 +57,8 @@ CScatterMatrix& CScatterMatrix::operator=(const CScatterMatrix& other)
         const ComplexMatrix from[4] = {other.Tf, other.Rb, other.Rf, other.Tb};
         ComplexMatrix to[4] = {Tf, Rb, Rf, Tb};
         for (int m = 0; m < 4; ++m)
-            for (long e = 0; e < count; ++e) to[m][0][e] = from[m][0][e];
+            for (long e = 0; e < count; ++e)
+                to[m][0][e] = from[m][0][e];
     }
     msMode = other.msMode;
     mAccuracy = other.mAccuracy;
@@ -61,14 +67,12 @@ CScatterMatrix& CScatterMatrix::operator=(const CScatterMatrix& other)
     return *this;
 }
 
-void CScatterMatrix::Zero()
-{
+void CScatterMatrix::Zero() {
     for (ComplexMatrix m : {Tf, Rb, Rf, Tb})
         if (m) ZeroMatrix(m, N);
 }
 
-void CScatterMatrix::SetIdentity()
-{
+void CScatterMatrix::SetIdentity() {
     if (N <= 0) return;
     IdentityMatrix(Tf, N);
     IdentityMatrix(Tb, N);
@@ -76,8 +80,165 @@ void CScatterMatrix::SetIdentity()
     ZeroMatrix(Rb, N);
 }
 
-void CScatterMatrix::EnsureWork()
-{
+void CScatterMatrix::EnsureWork() {
     if (work[0] != nullptr || N <= 0) return;
-    for (ComplexMatrix& m : work) m = AllocComplexMatrix(N, N);
+    for (ComplexMatrix& m : work)
+        m = AllocComplexMatrix(N, N);
+    pivots.assign(2 * N, 0);
+    column.assign(N, Complex());
+}
+
+// ===== Reference planes =====
+
+void ShiftReferencePlanes(CScatterMatrix* piece, const Vec3& dF, const Vec3& dB,
+                          const BeamWaveVectors& beams) {
+    const double a = dF.z, b = dB.z;
+    const int nbeams = piece->N / 2;
+    for (int g = 0; g < nbeams; ++g) { // column beam (incoming)
+        Complex kg = beams.KzForward(g);
+        for (int h = 0; h < nbeams; ++h) { // row beam (outgoing)
+            Complex kh = beams.KzForward(h);
+            const Complex factor[4] = {
+                ExpI(a * kg + b * kh), // Tf
+                ExpI(b * (kg + kh)),   // Rb
+                ExpI(a * (kg + kh)),   // Rf
+                ExpI(b * kg + a * kh), // Tb
+            };
+            ComplexMatrix m[4] = {piece->Tf, piece->Rb, piece->Rf, piece->Tb};
+            for (int i = 0; i < 4; ++i)
+                for (int r = 2 * h; r < 2 * h + 2; ++r)
+                    for (int c = 2 * g; c < 2 * g + 2; ++c)
+                        m[i][r][c] *= factor[i];
+        }
+    }
+    piece->frontOffset += a;
+    piece->backOffset += b;
+}
+
+// ===== Pairing =====
+
+namespace {
+
+void PairKinematic(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams) {
+    CScatterMatrix c(b);
+    const double bTotal = b.frontOffset + b.backOffset;
+    const double aTotal = a->frontOffset + a->backOffset;
+    // A's back plane moves to the back of B; B's front plane moves to the
+    // front of A.  B's back plane already is the back of the pair.
+    ShiftReferencePlanes(a, Vec3{0.0, 0.0, 0.0}, Vec3{0.0, 0.0, bTotal}, beams);
+    ShiftReferencePlanes(&c, Vec3{0.0, 0.0, aTotal}, Vec3{0.0, 0.0, 0.0}, beams);
+    const long count = static_cast<long>(a->N) * a->N;
+    ComplexMatrix to[4] = {a->Tf, a->Rb, a->Rf, a->Tb};
+    const ComplexMatrix from[4] = {c.Tf, c.Rb, c.Rf, c.Tb};
+    for (int m = 0; m < 4; ++m)
+        for (long e = 0; e < count; ++e)
+            to[m][0][e] += from[m][0][e];
+}
+
+void PairSinglePass(CScatterMatrix* a, const CScatterMatrix& b) {
+    const int n = a->N;
+    auto product = (a->mAccuracy == 0) ? MatMulDiagonal : MatMul;
+    ComplexMatrix* w = a->work;
+    product(w[0], b.Tf, a->Tf, n); // Tf
+    product(w[1], a->Tb, b.Tb, n); // Tb
+    product(w[2], a->Tb, b.Rf, n);
+    product(w[3], w[2], a->Tf, n); // A.Tb B.Rf A.Tf
+    product(w[4], b.Tf, a->Rb, n);
+    product(w[5], w[4], b.Tb, n); // B.Tf A.Rb B.Tb
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            a->Rf[i][j] += w[3][i][j];
+            a->Rb[i][j] = w[5][i][j] + b.Rb[i][j];
+        }
+    std::swap(a->Tf, w[0]);
+    std::swap(a->Tb, w[1]);
+}
+
+// x = I - p q
+void OneMinusProduct(ComplexMatrix x, ComplexMatrix p, ComplexMatrix q, int n) {
+    MatMul(x, p, q, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            x[i][j] = (i == j ? Complex(1.0) : Complex()) - x[i][j];
+}
+
+// x = lu^-1 rhs, column by column.
+void SolveColumns(ComplexMatrix x, ComplexMatrix lu, const int* pivot, ComplexMatrix rhs,
+                  Complex* column, int n) {
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i)
+            column[i] = rhs[i][j];
+        LuSolve(lu, pivot, column, n);
+        for (int i = 0; i < n; ++i)
+            x[i][j] = column[i];
+    }
+}
+
+void PairMultiple(CScatterMatrix* a, const CScatterMatrix& b) {
+    const int n = a->N;
+    ComplexMatrix* w = a->work;
+    int* pivotU = a->pivots.data();
+    int* pivotV = pivotU + n;
+    Complex* column = a->column.data();
+
+    OneMinusProduct(w[0], a->Rb, b.Rf, n); // U = I - A.Rb B.Rf
+    OneMinusProduct(w[1], b.Rf, a->Rb, n); // V = I - B.Rf A.Rb
+    LuFactor(w[0], pivotU, n);
+    LuFactor(w[1], pivotV, n);
+    SolveColumns(w[2], w[0], pivotU, a->Tf, column, n); // P = U^-1 A.Tf
+    SolveColumns(w[3], w[1], pivotV, b.Tb, column, n);  // Q = V^-1 B.Tb
+
+    // Every new matrix goes to a work matrix before A is written (B may be A).
+    MatMul(w[4], b.Tf, w[2], n); // Tf = B.Tf P
+    MatMul(w[5], a->Rb, w[3], n);
+    MatMul(w[0], b.Tf, w[5], n); // Rb = B.Rb + B.Tf A.Rb Q
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            w[0][i][j] += b.Rb[i][j];
+    MatMul(w[5], b.Rf, w[2], n);
+    MatMul(w[1], a->Tb, w[5], n); // Rf = A.Rf + A.Tb B.Rf P
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            w[1][i][j] += a->Rf[i][j];
+    MatMul(w[5], a->Tb, w[3], n); // Tb = A.Tb Q
+
+    std::swap(a->Tf, w[4]);
+    std::swap(a->Rb, w[0]);
+    std::swap(a->Rf, w[1]);
+    std::swap(a->Tb, w[5]);
+}
+
+} // namespace
+
+void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams) {
+    // Checked in every mode: a mismatch would read past B's matrices.
+    if (a->N != b.N) Fatal("Error in PAIR: Dimensions do not match.");
+    if (a->N <= 0) return;
+    if (a->msMode == 1) {
+        PairKinematic(a, b, beams);
+        return;
+    }
+    a->EnsureWork();
+    if (a->msMode == 2)
+        PairSinglePass(a, b);
+    else
+        PairMultiple(a, b);
+}
+
+void Repeat(CScatterMatrix* piece, int n, const BeamWaveVectors& beams) {
+    if (n <= 1) return;
+    CScatterMatrix power(*piece); // piece^(2^k)
+    bool empty = true;
+    while (n > 0) {
+        if (n % 2 == 1) {
+            if (empty)
+                *piece = power;
+            else
+                PAIR(piece, power, beams);
+            empty = false;
+            --n;
+        }
+        n /= 2;
+        if (n > 0) PAIR(&power, power, beams); // doubling
+    }
 }

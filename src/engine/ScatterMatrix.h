@@ -1,9 +1,22 @@
 // CScatterMatrix: how plane waves are transmitted through and reflected by a
 // piece of film (a slab, a homogeneous layer, a group, the whole stack), in
-// the beam basis (index 2g + p; column = incoming, row = outgoing).
+// the beam basis (index 2g + p; column = incoming, row = outgoing), and the
+// operations that build stacks from pieces.
+//
+//            front plane                         back plane
+//   Rf <--      |                                    |      --> Tf
+//   -------->   |            piece                   |   <--------
+//   Tb <--      |                                    |      --> Rb
+//       frontOffset <-|-> backOffset    (distances moved by ShiftReferencePlanes)
+//
+// Light enters the stack at the front; the first element of a stack is its
+// front.  Waves travel as exp(+i kz z) with Im kz >= 0 along their direction.
 #pragma once
 
+#include "base/CVector.h"
 #include "base/ComplexMatrix.h"
+#include "base/Vec.h"
+#include "engine/BeamWaveVectors.h"
 
 class CScatterMatrix {
 public:
@@ -15,6 +28,8 @@ public:
     int msMode = 3;             // multiple-scattering mode (MS constant value) for PAIR
     int mAccuracy = 1;          // matrix accuracy (M constant value)
     ComplexMatrix work[6] = {}; // scratch of PAIR, allocated on first need, then kept
+    CVector<int> pivots;        // 2N pivot records of PAIR's two factorisations
+    CVector<Complex> column;    // N values: one column in PAIR's solves
     double frontOffset = 0.0;   // Angstrom moved by ShiftReferencePlanes at the front
     double backOffset = 0.0;    // Angstrom moved at the back
 
@@ -30,7 +45,8 @@ public:
     void Zero();        // all elements of the four main matrices 0
     void SetIdentity(); // Tf = Tb = 1, Rf = Rb = 0
 
-    // Allocates the six work matrices if they are absent.
+    // Allocates the six work matrices (and PAIR's pivot and column buffers)
+    // if they are absent.
     void EnsureWork();
 
 private:
@@ -38,3 +54,39 @@ private:
     void FreeMain();
     void FreeWork();
 };
+
+// Moves the front reference plane of the piece outward by a = dF.z and the
+// back plane by b = dB.z (Angstrom; in-plane components are ignored), with
+// the propagation phase of each beam: with kz+ = beams.KzForward(g), the
+// 2 x 2 block (rows of beam g', columns of beam g) of
+//   Tf is multiplied by exp(+i (a kz+_g + b kz+_g')),
+//   Rb by exp(+i b (kz+_g + kz+_g')),  Rf by exp(+i a (kz+_g + kz+_g')),
+//   Tb by exp(+i (b kz+_g + a kz+_g')),
+// so an empty piece moved by a and b transmits exp(+i kz+ (a + b)) and
+// evanescent beams decay, for light arriving from either side.  a is added
+// to frontOffset, b to backOffset.  beams must have N / 2 beams.
+void ShiftReferencePlanes(CScatterMatrix* piece, const Vec3& dF, const Vec3& dB,
+                          const BeamWaveVectors& beams);
+
+// Appends piece B behind stack A (A in front), in A's mode msMode:
+//  1 KINEMATIC: single scatterings with consistent phases.  A's back plane
+//    moves behind B (by B.frontOffset + B.backOffset), a copy of B has its
+//    front plane moved to A's front (by A.frontOffset + A.backOffset), and
+//    the four matrices are added.  A.backOffset grows by B's total.
+//  2 NONE: one pass through each piece, Tf = B.Tf A.Tf, Tb = A.Tb B.Tb,
+//    Rf = A.Rf + A.Tb B.Rf A.Tf, Rb = B.Rb + B.Tf A.Rb B.Tb; products by
+//    MatMul, or MatMulDiagonal when A.mAccuracy is 0 (DIAGONAL).
+//  3 and above (LAYER, INTERATOMIC): all multiple reflections,
+//    Tf = B.Tf (I - A.Rb B.Rf)^-1 A.Tf,  Tb = A.Tb (I - B.Rf A.Rb)^-1 B.Tb,
+//    Rf = A.Rf + A.Tb B.Rf (I - A.Rb B.Rf)^-1 A.Tf,
+//    Rb = B.Rb + B.Tf A.Rb (I - B.Rf A.Rb)^-1 B.Tb,
+//    by LuFactor / LuSolve (a singular I - A.Rb B.Rf gives non-finite values).
+// Offsets of A change only in mode 1.  B is read completely before A is
+// written, so B may be A.  A's work matrices are allocated on first use and
+// reused.  Different dimensions end the program with
+// "Error in PAIR: Dimensions do not match." (exit status 1).
+void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams);
+
+// Replaces the piece by n copies of itself, front to back, by repeated
+// doubling (about 2 log2(n) pairings).  n < 1 leaves it unchanged.
+void Repeat(CScatterMatrix* piece, int n, const BeamWaveVectors& beams);

@@ -1,0 +1,261 @@
+// Beam wave vectors, reference-plane shifts, pairing in its three modes and
+// repetition by doubling.
+#include "engine/ScatterMatrix.h"
+
+#include "PieceTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+namespace {
+
+using namespace piece_test;
+using C = std::complex<double>;
+
+const double kZSigns[] = {1.0, -1.0};
+
+// Independent normal component: sqrt(k0^2 - kx^2 - ky^2) with Im >= 0.
+C ForwardKz(double k0, double kx, double ky) {
+    C kz = std::sqrt(C(k0 * k0 - kx * kx - ky * ky, 0.0));
+    return kz.imag() < 0 ? -kz : kz;
+}
+
+// ===== Beam wave vectors =====
+
+TEST(BeamWaveVectors, ComponentsAndSignOfKz) {
+    for (double zSign : kZSigns) {
+        BeamWaveVectors beams = FourBeams(zSign);
+        ASSERT_EQ(4, beams.Count());
+        const double gx[4] = {0.0, 1.0, -1.5, 3.0}, gy[4] = {0.0, 0.0, 0.5, 0.0};
+        for (int b = 0; b < 4; ++b) {
+            double kx = 0.3 + gx[b], ky = 0.1 + gy[b];
+            EXPECT_EQ(Complex(kx), beams.Kx(b));
+            EXPECT_EQ(Complex(ky), beams.Ky(b));
+            C kz = ForwardKz(2.0, kx, ky);
+            EXPECT_NEAR(zSign * kz.real(), beams.Kz(b).re, 1e-15) << b;
+            EXPECT_NEAR(zSign * kz.imag(), beams.Kz(b).im, 1e-15) << b;
+            EXPECT_NEAR(kz.real(), beams.KzForward(b).re, 1e-15) << b;
+            EXPECT_NEAR(kz.imag(), beams.KzForward(b).im, 1e-15) << b;
+        }
+        EXPECT_GT(beams.KzForward(3).im, 0.0); // the evanescent beam
+        EXPECT_EQ(0.0, beams.KzForward(3).re);
+    }
+}
+
+// ===== Reference planes =====
+
+TEST(ShiftReferencePlanes, EmptyPieceTransmitsPropagationPhase) {
+    struct Shift {
+        double a, b;
+    } shifts[] = {{0.0, 0.0}, {1.5, 0.0}, {0.0, 2.0}, {0.7, 1.1}};
+    for (double zSign : kZSigns)
+        for (const Shift& s : shifts) {
+            BeamWaveVectors beams = FourBeams(zSign);
+            CScatterMatrix p(8);
+            p.SetIdentity();
+            p.frontOffset = 0.25;
+            ShiftReferencePlanes(&p, Vec3{5.0, -3.0, s.a}, Vec3{9.0, 1.0, s.b}, beams);
+            EXPECT_DOUBLE_EQ(0.25 + s.a, p.frontOffset);
+            EXPECT_DOUBLE_EQ(s.b, p.backOffset);
+            for (int i = 0; i < 8; ++i)
+                for (int j = 0; j < 8; ++j) {
+                    C expected = 0.0;
+                    if (i == j) {
+                        int b = i / 2;
+                        C kz = ForwardKz(2.0, beams.Kx(b).re, beams.Ky(b).re);
+                        expected = std::exp(C(0, 1) * kz * (s.a + s.b));
+                    }
+                    for (ComplexMatrix t : {p.Tf, p.Tb})
+                        EXPECT_LT(std::abs(C(t[i][j].re, t[i][j].im) - expected), 1e-14)
+                            << i << " " << j << " a=" << s.a << " b=" << s.b;
+                    EXPECT_EQ(Complex(), p.Rf[i][j]);
+                    EXPECT_EQ(Complex(), p.Rb[i][j]);
+                }
+            // The evanescent beam decays, the propagating ones keep their modulus.
+            EXPECT_NEAR(std::exp(-beams.KzForward(3).im * (s.a + s.b)), Modulus(p.Tf[6][6]), 1e-15);
+            EXPECT_NEAR(1.0, Modulus(p.Tf[2][2]), 1e-15);
+        }
+}
+
+// Moving the planes of a piece outward is the same as putting empty gaps in
+// front of and behind it: this fixes which beam's kz goes with rows and
+// which with columns in each of the four matrices.
+TEST(ShiftReferencePlanes, EqualsPairingWithEmptyGaps) {
+    const double a = 0.8, b = 1.7;
+    for (double zSign : kZSigns) {
+        BeamWaveVectors beams = FourBeams(zSign);
+        CScatterMatrix gapFront(8), gapBack(8);
+        gapFront.SetIdentity();
+        gapBack.SetIdentity();
+        ShiftReferencePlanes(&gapFront, Vec3{0, 0, a}, Vec3{}, beams);
+        ShiftReferencePlanes(&gapBack, Vec3{}, Vec3{0, 0, b}, beams);
+
+        CScatterMatrix piece = RandomPiece(8, 11);
+        CScatterMatrix stack(gapFront);
+        PAIR(&stack, piece, beams);
+        PAIR(&stack, gapBack, beams);
+
+        ShiftReferencePlanes(&piece, Vec3{0, 0, a}, Vec3{0, 0, b}, beams);
+        EXPECT_LT(MaxDifference(stack, piece), 1e-14);
+    }
+}
+
+// ===== Pairing =====
+
+CScatterMatrix Paired(const CScatterMatrix& a, const CScatterMatrix& b,
+                      const BeamWaveVectors& beams) {
+    CScatterMatrix result(a);
+    PAIR(&result, b, beams);
+    return result;
+}
+
+TEST(PAIR, NeutralPieceLeavesPartnerUnchanged) {
+    BeamWaveVectors beams = FourBeams(1.0);
+    // Identity for the modes with transmission products, zero for the sum.
+    for (int mode : {1, 2, 3, 4}) {
+        CScatterMatrix neutral(8);
+        if (mode == 1)
+            neutral.Zero();
+        else
+            neutral.SetIdentity();
+        neutral.msMode = mode;
+        CScatterMatrix piece = RandomPiece(8, 5, mode);
+        piece.frontOffset = 0.0;
+        piece.backOffset = 0.0;
+        EXPECT_LT(MaxDifference(piece, Paired(neutral, piece, beams)), 1e-15) << mode;
+        EXPECT_LT(MaxDifference(piece, Paired(piece, neutral, beams)), 1e-15) << mode;
+    }
+}
+
+TEST(PAIR, AssociativeInFullAndSinglePassModes) {
+    for (int mode : {2, 3}) {
+        BeamWaveVectors beams = FourBeams(1.0);
+        CScatterMatrix a = RandomPiece(8, 1, mode), b = RandomPiece(8, 2, mode),
+                       c = RandomPiece(8, 3, mode);
+        CScatterMatrix left = Paired(Paired(a, b, beams), c, beams);
+        CScatterMatrix right = Paired(a, Paired(b, c, beams), beams);
+        EXPECT_LT(MaxDifference(left, right), 1e-13) << mode;
+    }
+}
+
+// Kinematic pieces placed by their offsets: grouping must not matter, and the
+// stack's back offset is the sum of the pieces' thicknesses.
+TEST(PAIR, KinematicModeKeepsPhasesConsistent) {
+    for (double zSign : kZSigns) {
+        BeamWaveVectors beams = FourBeams(zSign);
+        CScatterMatrix p[3] = {RandomPiece(8, 21, 1), RandomPiece(8, 22, 1), RandomPiece(8, 23, 1)};
+        const double thickness[3] = {1.2, 0.5, 2.1};
+        for (int i = 0; i < 3; ++i)
+            ShiftReferencePlanes(&p[i], Vec3{0, 0, thickness[i] / 2}, Vec3{0, 0, thickness[i] / 2},
+                                 beams);
+        CScatterMatrix left = Paired(Paired(p[0], p[1], beams), p[2], beams);
+        CScatterMatrix right = Paired(p[0], Paired(p[1], p[2], beams), beams);
+        EXPECT_LT(MaxDifference(left, right), 1e-13);
+        EXPECT_DOUBLE_EQ(0.6, left.frontOffset);
+        EXPECT_DOUBLE_EQ(0.6 + 0.5 + 2.1, left.backOffset);
+    }
+}
+
+// Two empty gaps d1, d2 in the kinematic mode: each carries the unscattered
+// wave once, both arrive at the back with the phase of the whole thickness.
+TEST(PAIR, KinematicGapsAddUnscatteredWavesInPhase) {
+    BeamWaveVectors beams = FourBeams(1.0);
+    const double d1 = 1.3, d2 = 0.4;
+    CScatterMatrix g1(8), g2(8);
+    g1.SetIdentity();
+    g2.SetIdentity();
+    g1.msMode = g2.msMode = 1;
+    ShiftReferencePlanes(&g1, Vec3{0, 0, d1 / 2}, Vec3{0, 0, d1 / 2}, beams);
+    ShiftReferencePlanes(&g2, Vec3{0, 0, d2 / 2}, Vec3{0, 0, d2 / 2}, beams);
+    CScatterMatrix sum = Paired(g1, g2, beams);
+    for (int i = 0; i < 8; ++i) {
+        C kz(beams.KzForward(i / 2).re, beams.KzForward(i / 2).im);
+        C expected = 2.0 * std::exp(C(0, 1) * kz * (d1 + d2));
+        EXPECT_LT(std::abs(C(sum.Tf[i][i].re, sum.Tf[i][i].im) - expected), 1e-14) << i;
+        EXPECT_LT(std::abs(C(sum.Tb[i][i].re, sum.Tb[i][i].im) - expected), 1e-14) << i;
+    }
+}
+
+TEST(PAIR, DiagonalProductEqualsFullProductOnDiagonalInput) {
+    BeamWaveVectors beams = FourBeams(1.0);
+    Random random(7);
+    CScatterMatrix a(8), b(8);
+    for (CScatterMatrix* p : {&a, &b}) {
+        p->msMode = 2;
+        for (ComplexMatrix m : {p->Tf, p->Rb, p->Rf, p->Tb})
+            for (int i = 0; i < 8; ++i)
+                m[i][i] = random.NextComplex(1.0);
+    }
+    CScatterMatrix full = Paired(a, b, beams);
+    a.mAccuracy = 0;
+    CScatterMatrix diagonal = Paired(a, b, beams);
+    EXPECT_EQ(0.0, MaxDifference(full, diagonal));
+}
+
+TEST(PAIR, BlasAccuracyEqualsFull) {
+    BeamWaveVectors beams = FourBeams(1.0);
+    for (int mode : {2, 3}) {
+        CScatterMatrix a = RandomPiece(8, 31, mode), b = RandomPiece(8, 32, mode);
+        CScatterMatrix full = Paired(a, b, beams);
+        a.mAccuracy = 2;
+        EXPECT_EQ(0.0, MaxDifference(full, Paired(a, b, beams))) << mode;
+    }
+}
+
+TEST(PAIR, PairingWithItselfEqualsPairingWithACopy) {
+    BeamWaveVectors beams = FourBeams(-1.0);
+    for (int mode : {1, 2, 3}) {
+        CScatterMatrix a = RandomPiece(8, 41, mode);
+        a.frontOffset = 0.3;
+        a.backOffset = 0.9;
+        CScatterMatrix copy(a);
+        CScatterMatrix expected = Paired(a, copy, beams);
+        PAIR(&a, a, beams);
+        EXPECT_EQ(0.0, MaxDifference(expected, a)) << mode;
+        EXPECT_EQ(expected.backOffset, a.backOffset);
+    }
+}
+
+TEST(PAIRDeathTest, MismatchedDimensionsEndTheProgram) {
+    BeamWaveVectors beams = FourBeams(1.0);
+    for (int mode : {1, 2, 3}) {
+        CScatterMatrix a = RandomPiece(8, 1, mode);
+        CScatterMatrix b = RandomPiece(6, 2, mode);
+        EXPECT_EXIT(PAIR(&a, b, beams), testing::ExitedWithCode(1),
+                    "^Error in PAIR: Dimensions do not match\\.$")
+            << mode;
+    }
+}
+
+// ===== Repetition =====
+
+TEST(Repeat, EqualsSuccessivePairings) {
+    for (int mode : {1, 2, 3}) {
+        BeamWaveVectors beams = FourBeams(1.0);
+        CScatterMatrix piece = RandomPiece(8, 51, mode);
+        ShiftReferencePlanes(&piece, Vec3{0, 0, 0.35}, Vec3{0, 0, 0.35}, beams);
+        // Keep the multiple-reflection series well inside convergence.
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 8; ++j) {
+                piece.Rf[i][j] *= 0.5;
+                piece.Rb[i][j] *= 0.5;
+            }
+        CScatterMatrix sequential(piece);
+        for (int n = 1; n <= 9; ++n) {
+            if (n > 1) PAIR(&sequential, piece, beams);
+            CScatterMatrix repeated(piece);
+            Repeat(&repeated, n, beams);
+            EXPECT_LT(MaxDifference(sequential, repeated), 1e-12) << "mode " << mode << " n " << n;
+            EXPECT_NEAR(sequential.frontOffset, repeated.frontOffset, 1e-14);
+            EXPECT_NEAR(sequential.backOffset, repeated.backOffset, 1e-14);
+        }
+        for (int n : {0, -3}) {
+            CScatterMatrix unchanged(piece);
+            Repeat(&unchanged, n, beams);
+            EXPECT_EQ(0.0, MaxDifference(piece, unchanged));
+        }
+    }
+}
+
+} // namespace
