@@ -6,6 +6,7 @@ openxyz cubic.xyz
 findcubiccell
 printunitcellvectors
 # With a wider tolerance the atom at y = 0.2 is on the x line: 3.5 from x = 5.
+# The atom at y = -0.3 is exactly one tolerance off the line, so still not on it.
 atomdistance 0.3
 findcubiccell
 printunitcellvectors
