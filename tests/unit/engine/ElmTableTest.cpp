@@ -34,26 +34,47 @@ cd Y(int l, int m, double theta, double phi) {
 }
 
 // Integral of Y1 Y2 Y3 over the sphere: midpoint rule in theta, exact
-// trapezoid rule in phi (the integrand is a trigonometric polynomial).
-double Quadrature(int l1, int m1, int l2, int m2, int l3, int m3) {
-    const int nTheta = 4000, nPhi = 16;
-    cd sum = 0.0;
-    for (int i = 0; i < nTheta; ++i) {
-        double theta = (i + 0.5) * kPi / nTheta;
-        for (int j = 0; j < nPhi; ++j) {
-            double phi = 2 * kPi * j / nPhi;
-            sum += Y(l1, m1, theta, phi) * Y(l2, m2, theta, phi) * Y(l3, m3, theta, phi) *
-                   std::sin(theta);
-        }
+// trapezoid rule in phi (the integrand is a trigonometric polynomial).  The
+// harmonics are tabulated on the grid once, with the quadrature weight.
+class Quadrature {
+public:
+    Quadrature() {
+        for (int l = 0; l <= 2; ++l)
+            for (int m = -l; m <= l; ++m) {
+                std::vector<cd>& values = table_[l * l + l + m];
+                for (int i = 0; i < kTheta; ++i) {
+                    double theta = (i + 0.5) * kPi / kTheta;
+                    for (int j = 0; j < kPhi; ++j)
+                        values.push_back(Y(l, m, theta, 2 * kPi * j / kPhi));
+                }
+            }
+        for (int i = 0; i < kTheta; ++i)
+            for (int j = 0; j < kPhi; ++j)
+                weight_.push_back(std::sin((i + 0.5) * kPi / kTheta) * (kPi / kTheta) *
+                                  (2 * kPi / kPhi));
     }
-    sum *= (kPi / nTheta) * (2 * kPi / nPhi);
-    EXPECT_NEAR(sum.imag(), 0.0, 1e-9);
-    return sum.real();
-}
+
+    double operator()(int l1, int m1, int l2, int m2, int l3, int m3) const {
+        const std::vector<cd>& a = table_[l1 * l1 + l1 + m1];
+        const std::vector<cd>& b = table_[l2 * l2 + l2 + m2];
+        const std::vector<cd>& c = table_[l3 * l3 + l3 + m3];
+        cd sum = 0.0;
+        for (size_t p = 0; p < weight_.size(); ++p)
+            sum += a[p] * b[p] * c[p] * weight_[p];
+        EXPECT_NEAR(sum.imag(), 0.0, 1e-9);
+        return sum.real();
+    }
+
+private:
+    static constexpr int kTheta = 2000, kPhi = 16;
+    std::vector<cd> table_[9];
+    std::vector<double> weight_;
+};
 
 } // namespace
 
 TEST(GauntIntegral, AgreesWithQuadratureOfClosedForms) {
+    const Quadrature quadrature;
     for (int l1 = 0; l1 <= 2; ++l1)
         for (int l2 = 0; l2 <= 2; ++l2)
             for (int l3 = 0; l3 <= 2; ++l3)
@@ -61,7 +82,7 @@ TEST(GauntIntegral, AgreesWithQuadratureOfClosedForms) {
                     for (int m2 = -l2; m2 <= l2; ++m2)
                         for (int m3 = -l3; m3 <= l3; ++m3)
                             EXPECT_NEAR(GauntIntegral(l1, m1, l2, m2, l3, m3, 2),
-                                        Quadrature(l1, m1, l2, m2, l3, m3), 1e-6)
+                                        quadrature(l1, m1, l2, m2, l3, m3), 1e-6)
                                 << l1 << m1 << " " << l2 << m2 << " " << l3 << m3;
 }
 
