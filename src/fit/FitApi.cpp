@@ -11,11 +11,12 @@
 
 namespace {
 
-// The simplex search keeps pointers into the variable list and a simplex of
-// fixed size while it calls the error function; an error function that adds
-// or removes variables, or starts another simplex search, would pull that
-// state from under it.  Such calls are refused with a script error, which
-// ends the program as an error of the error function.
+// While it calls the error function, the simplex search writes into the
+// variable list by position and keeps a simplex of fixed size; an error
+// function that adds or removes variables, or starts another simplex search,
+// would pull that state from under it (writes past the list).  Such calls are
+// refused with a script error, which ends the program as an error of the
+// error function.
 void CheckNoSimplexRunning(lua_State* L) {
     if (g_script.fit.simplexRunning)
         luaL_error(L, "the fit variables cannot change while vovu.fit.Iterate runs");
