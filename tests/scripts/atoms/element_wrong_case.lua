@@ -1,0 +1,1 @@
+vovu.atom.NewAtom("FE")

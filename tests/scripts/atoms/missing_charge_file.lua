@@ -1,0 +1,1 @@
+vovu.atom.NewMagneticFileAtom(0, 0, "nofile.dat", "magnetic.dat", 1)

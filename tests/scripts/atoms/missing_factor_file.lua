@@ -1,0 +1,3 @@
+print("before")
+vovu.atom.NewScatteringFactorFileAtom("nofile.dat")
+print("after")

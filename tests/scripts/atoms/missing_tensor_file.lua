@@ -1,0 +1,1 @@
+vovu.atom.NewScatteringTensorFileAtom("factor.dat") -- two columns, not 18
