@@ -40,11 +40,13 @@ struct CLmResult {
 // residual function of n residuals; at most itmax iterations (accepted
 // steps; itmax <= 0 makes none).
 //
-// The Jacobian is taken by forward differences with the step
-// 1e-6 * |p_j| (1e-6 where p_j = 0).  The fit stops at the first of: a
-// non-finite residual sum (7), |f|^2 <= 1e-17 (6, also tested before the
-// first iteration), a failed step (GSL_ENOPROG: 5, any other GSL error: 4),
-// a small step (2) or a small gradient (1) by GSL's convergence test
+// GSL's trust-region method with the Levenberg-Marquardt step, its default
+// damping update, Moré scaling and QR solver.  The Jacobian is taken by
+// forward differences with the step 1e-6 * |p_j| (1e-6 where p_j = 0), m calls
+// of the residual function each.  The fit stops at the first of: a non-finite
+// residual sum (7), |f|^2 <= 1e-17 (6, also tested before the first
+// iteration), a failed step (GSL_ENOPROG: 5, any other GSL error: 4), a small
+// step (2) or a small gradient (1) by GSL's convergence test
 // (gsl_multifit_nlinear_test with xtol = gtol = 1e-17), the iteration limit (3).
 //
 // The covariance of the fitted values is (J^T J)^-1 * |f|^2 / (n - m) with J
