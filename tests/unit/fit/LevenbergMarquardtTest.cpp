@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -15,23 +16,50 @@ CVector<double> Start(std::initializer_list<double> values) {
     return start;
 }
 
-// Noise-free decay y = 3 exp(-0.25 t), t = 0 .. 19, fitted from (1, 0.1).
-TEST(LevenbergMarquardt, RecoversAnExponentialDecay) {
-    int calls = 0;
-    ResidualFunction residuals = [&calls](const double* p, double* r) {
-        ++calls;
-        for (int i = 0; i < 20; ++i)
-            r[i] = p[0] * std::exp(-p[1] * i) - 3 * std::exp(-0.25 * i);
+// Zero-residual problems with known minima: the fit must reach them and stop
+// on the small residual, and its counts must be those of the calls made.
+TEST(LevenbergMarquardt, RecoversKnownMinima) {
+    struct Case {
+        const char* name;
+        int n;
+        std::function<void(const double*, double*)> residuals;
+        std::initializer_list<double> start, solution;
     };
-    CLmResult result = FitLevenbergMarquardt(residuals, Start({1, 0.1}), 20, 100);
-    EXPECT_NEAR(result.params[0], 3.0, 1e-7);
-    EXPECT_NEAR(result.params[1], 0.25, 1e-8);
-    EXPECT_EQ(result.reason, kLmSmallResidual);
-    EXPECT_LE(result.finalSumOfSquares, 1e-17);
-    EXPECT_GT(result.initialSumOfSquares, 1.0);
-    EXPECT_EQ(result.functionEvaluations, calls);
-    // each Jacobian costs m = 2 evaluations beyond the points themselves
-    EXPECT_GE(result.functionEvaluations, 3 * result.jacobianEvaluations);
+    const Case cases[] = {
+        {"noise-free decay 3 exp(-0.25 t), t = 0..19",
+         20,
+         [](const double* p, double* r) {
+             for (int i = 0; i < 20; ++i)
+                 r[i] = p[0] * std::exp(-p[1] * i) - 3 * std::exp(-0.25 * i);
+         },
+         {1, 0.1},
+         {3, 0.25}},
+        {"Rosenbrock valley",
+         2,
+         [](const double* p, double* r) {
+             r[0] = 10 * (p[1] - p[0] * p[0]);
+             r[1] = 1 - p[0];
+         },
+         {-1.2, 1},
+         {1, 1}},
+    };
+    for (const Case& c : cases) {
+        int calls = 0;
+        ResidualFunction residuals = [&](const double* p, double* r) {
+            ++calls;
+            c.residuals(p, r);
+        };
+        CLmResult result = FitLevenbergMarquardt(residuals, Start(c.start), c.n, 200);
+        int j = 0;
+        for (double want : c.solution)
+            EXPECT_NEAR(result.params[j++], want, 1e-7) << c.name;
+        EXPECT_EQ(result.reason, kLmSmallResidual) << c.name;
+        EXPECT_LE(result.finalSumOfSquares, 1e-17) << c.name;
+        EXPECT_GT(result.initialSumOfSquares, 1.0) << c.name;
+        EXPECT_EQ(result.functionEvaluations, calls) << c.name;
+        // each Jacobian costs m = 2 calls beyond the points themselves
+        EXPECT_GE(result.functionEvaluations, 3 * result.jacobianEvaluations) << c.name;
+    }
 }
 
 // A straight line through scattered points: the fit must give the
@@ -93,26 +121,44 @@ TEST(LevenbergMarquardt, NoIterationsStillEvaluatesStartAndJacobian) {
     EXPECT_NEAR(result.standardErrors[1], std::sqrt(2.0 / 3 * ss), 1e-5);
 }
 
+// One variable, two residuals, 50 iterations allowed.
 TEST(LevenbergMarquardt, StopReasons) {
     struct Case {
         const char* name;
         ResidualFunction residuals;
+        double start;
         int reason;
+        int calls; // error-function calls, or -1 when not fixed
     };
     const Case cases[] = {
+        // no iteration: the start point and one Jacobian
         {"residuals zero at the start", [](const double* p, double* r) { r[0] = r[1] = p[0] - 2; },
-         kLmSmallResidual},
+         2.0, kLmSmallResidual, 2},
         {"non-finite residual at the start",
          [](const double* p, double* r) {
              r[0] = std::log(p[0] - 2); // log of a negative number
              r[1] = 0;
          },
-         kLmNonFinite},
+         1.0, kLmNonFinite, 2},
+        // minimum at 2 with |f|^2 = 2: once there no trial step reduces it
+        {"converged with non-zero residuals",
+         [](const double* p, double* r) {
+             r[0] = p[0] - 1;
+             r[1] = p[0] - 3;
+         },
+         7.0, kLmNoReduction, -1},
     };
     for (const Case& c : cases) {
-        CLmResult result = FitLevenbergMarquardt(
-            c.residuals, Start({c.reason == kLmSmallResidual ? 2.0 : 1.0}), 2, 50);
+        int calls = 0;
+        ResidualFunction residuals = [&](const double* p, double* r) {
+            ++calls;
+            c.residuals(p, r);
+        };
+        CLmResult result = FitLevenbergMarquardt(residuals, Start({c.start}), 2, 50);
         EXPECT_EQ(result.reason, c.reason) << c.name;
+        if (c.calls >= 0) {
+            EXPECT_EQ(calls, c.calls) << c.name;
+        }
     }
 }
 
