@@ -2,6 +2,8 @@
 
 #include "fit/CFit.h"
 
+#include <cassert>
+
 namespace {
 
 void BuildSimplex(CFit& fit);
@@ -73,6 +75,7 @@ double EvaluatePoint(CFit& fit, double* x) {
 void SimplexStep(CFit& fit) {
     if (fit.restart) BuildSimplex(fit);
     int m = fit.variables.size();
+    assert(fit.vertices.size() == m + 1 && fit.sums.size() == m);
     if (m == 0) return;
 
     const CVector<double>& errors = fit.vertexErrors;
