@@ -11,8 +11,10 @@
 bool CReciprocalLattice::SetLattice(Vec2 a1, Vec2 a2, double a3z) {
     const double cell = std::fabs(a1.x * a2.y - a2.x * a1.y);
     const double m = 2.0 * constants::kPi / cell;
-    const Vec2 b1{m * a2.y, -m * a2.x};
-    const Vec2 b2{-m * a1.y, m * a1.x};
+    // + 0.0 turns a negative zero (from -m * 0) into +0, so reports and
+    // scripts show "0" rather than "-0".
+    const Vec2 b1{m * a2.y + 0.0, -m * a2.x + 0.0};
+    const Vec2 b2{-m * a1.y + 0.0, m * a1.x + 0.0};
     if (!(cell > 0.0) || !std::isfinite(b1.x) || !std::isfinite(b1.y) || !std::isfinite(b2.x) ||
         !std::isfinite(b2.y))
         return false;

@@ -32,6 +32,9 @@ public:
     // (-A1.y, A1.x), area = |A1 x A2|; the beam set becomes (0, 0) alone and
     // the lengths list empty.  A degenerate cell (A1 parallel to A2, or so
     // small that B1, B2 are not finite) is refused: false, nothing changed.
+    // Ai.Bj = 2 pi delta_ij for a right-handed pair (A1 x A2 > 0); a
+    // left-handed pair gets the same reciprocal lattice with B1 and B2
+    // reversed, so the index pair of every beam changes sign.
     bool SetLattice(Vec2 a1, Vec2 a2, double a3z);
 
     // Appends the beam (h, k) and recomputes every g[n] = H[n] B1 + K[n] B2.

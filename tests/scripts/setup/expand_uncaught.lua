@@ -1,0 +1,5 @@
+vovu.slab.AddSlabs(3, 2)
+vovu.slab.SetStructure("0,5")
+print("before")
+ExpandStructure()
+print("not reached")

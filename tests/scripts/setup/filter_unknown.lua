@@ -1,0 +1,2 @@
+vovu.light.SetFilter("N")
+vovu.light.SetFilter("Q")

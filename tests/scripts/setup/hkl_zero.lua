@@ -1,0 +1,1 @@
+vovu.light.SetThetaPhiHKL(0, 0, 0, 0)

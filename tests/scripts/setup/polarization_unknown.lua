@@ -1,0 +1,3 @@
+print("before")
+vovu.light.SetPolarization("x")
+print("not reached")

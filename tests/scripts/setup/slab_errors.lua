@@ -1,0 +1,13 @@
+-- Argument errors of vovu.slab.
+local fe = vovu.atom.NewScatteringFactorAtom(26, 1)
+vovu.slab.AddSlabs(2, 3)
+print(pcall(function() vovu.slab.AddAtom(2, fe, Vec3(0, 0, 0)) end))
+print(pcall(function() vovu.slab.AddAtom(-1, fe, Vec3(0, 0, 0)) end))
+print(pcall(function() vovu.slab.AddAtom(0, 26, Vec3(0, 0, 0)) end))
+print(pcall(function() vovu.slab.AddAtom(0, fe, Vec2(0, 0)) end))
+print(pcall(function() vovu.slab.AddSlabs("two", 3) end))
+print(pcall(function() vovu.slab.SetStructure() end))
+print(pcall(function() vovu.slab.CreateInterface("I", "0", "1", 10, 5) end))
+vovu.slab.Clear()
+print(pcall(function() vovu.slab.AddAtom(0, fe, Vec3(0, 0, 0)) end))
+vovu.PrintStatus()
