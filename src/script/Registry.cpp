@@ -2,6 +2,7 @@
 
 #include "atoms/AtomApi.h"
 #include "fit/FitApi.h"
+#include "results/ResultsApi.h"
 #include "script/LuaHeaders.h"
 #include "script/SimulationApi.h"
 #include "script/VectorTypes.h"
@@ -72,5 +73,6 @@ lua_State* CreateInterpreter() {
     OpenLatticeApi(L);
     OpenSlabApi(L);
     OpenFitApi(L);
+    OpenResultsApi(L);
     return L;
 }

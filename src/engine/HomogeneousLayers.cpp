@@ -1,0 +1,143 @@
+#include "engine/HomogeneousLayers.h"
+
+#include "atoms/CAtom.h"
+#include "base/ComplexMatrix.h"
+#include "base/Constants.h"
+#include "base/Fatal.h"
+#include "engine/BeamWaveVectors.h"
+#include "engine/Builder.h"
+#include "engine/ScatterMatrix.h"
+#include "setup/CLayerSpec.h"
+#include "setup/CSimulation.h"
+
+#include <cmath>
+
+namespace {
+
+// Fresnel coefficients of one polarization component from medium a into b.
+struct Fresnel {
+    Complex r;
+    Complex t;
+};
+
+Complex CheckedDenominator(Complex d) {
+    if (!(Modulus(d) >= constants::kSmallModulus)) Fatal("Stop, FATAL ERROR IN HOSLAB");
+    return d;
+}
+
+// Pi (transverse magnetic, written for the electric field along e_theta)
+// and sigma coefficients.
+void Interface(Complex kappaA, Complex kappaB, Complex kzA, Complex kzB, Fresnel* pi,
+               Fresnel* sigma) {
+    const Complex rho = kappaA / kappaB;
+    const Complex rho2 = rho * rho;
+    const Complex dPi = CheckedDenominator(kzA + rho2 * kzB);
+    const Complex dSigma = CheckedDenominator(kzA + kzB);
+    pi->r = (kzA - rho2 * kzB) / dPi;
+    pi->t = 2.0 * rho * kzA / dPi;
+    sigma->r = (kzA - kzB) / dSigma;
+    sigma->t = 2.0 * kzA / dSigma;
+}
+
+// 4 pi r_e, Angstrom (2/3 r_e is kDipoleLength).
+constexpr double kFourPiElectronRadius = 3.5411282514460565e-4;
+
+// Dielectric constant of a structure text, or false after an evaluation error.
+bool StructureDielectric(const CSimulation& sim, const CText& text, Complex* eps) {
+    Complex sum;
+    double thickness = 0.0;
+    if (!SumStructureScattering(sim, TextOf(text), &sum, &thickness)) return false;
+    *eps = AverageDielectricConstant(sum, thickness, sim.lattice.area, sim.light.k0);
+    return true;
+}
+
+} // namespace
+
+void HOSLAB(int nbeams, Complex kappa1, Complex kappa2, Complex kappa3, double kx, double ky,
+            const Complex* g, double d, CScatterMatrix* target) {
+    target->Zero();
+    for (int b = 0; b < nbeams; ++b) {
+        const double qx = kx + g[b].re, qy = ky + g[b].im;
+        const Complex q2(qx * qx + qy * qy);
+        const Complex kz1 = ComplexSqrt(kappa1 * kappa1 - q2);
+        const Complex kz2 = ComplexSqrt(kappa2 * kappa2 - q2);
+        const Complex kz3 = ComplexSqrt(kappa3 * kappa3 - q2);
+        Fresnel c12[2], c21[2], c23[2], c32[2]; // [0] pi, [1] sigma
+        Interface(kappa1, kappa2, kz1, kz2, &c12[0], &c12[1]);
+        Interface(kappa2, kappa1, kz2, kz1, &c21[0], &c21[1]);
+        Interface(kappa2, kappa3, kz2, kz3, &c23[0], &c23[1]);
+        Interface(kappa3, kappa2, kz3, kz2, &c32[0], &c32[1]);
+        const Complex p = ExpI(kz2 * d);
+        const Complex p2 = ExpI(2.0 * kz2 * d);
+        for (int c = 0; c < 2; ++c) {
+            const Complex f = Complex(1.0) / (Complex(1.0) - p2 * c21[c].r * c23[c].r);
+            const int i = 2 * b + c;
+            target->Tf[i][i] = c12[c].t * c23[c].t * p * f;
+            target->Rb[i][i] = c32[c].r + c32[c].t * c21[c].r * c23[c].t * p2 * f;
+            target->Rf[i][i] = c12[c].r + c21[c].t * c23[c].r * c12[c].t * p2 * f;
+            target->Tb[i][i] = c32[c].t * c21[c].t * p * f;
+        }
+    }
+    // The faces lie d/2 before and behind the film's middle, as a slab's
+    // reference planes after their shift; only the kinematic pairing reads
+    // these distances (to place the next piece).
+    target->frontOffset = 0.5 * d;
+    target->backOffset = 0.5 * d;
+}
+
+Complex AverageDielectricConstant(Complex sum, double thickness, double area, double k0) {
+    const Complex density = thickness != 0.0 ? sum / (thickness * area) : sum;
+    // 6 pi / k0^3 = (4 pi r_e / k0^2) / ((2/3) r_e k0)
+    const double factor = (kFourPiElectronRadius / (k0 * k0)) / (kDipoleLength * k0);
+    return Complex(1.0) - Complex(0.0, factor) * density;
+}
+
+bool BuildHomogeneousLayer(const CSimulation& sim, const CLayerSpec& spec,
+                           const BeamWaveVectors& beams, CScatterMatrix* target) {
+    Complex sum;
+    double thickness = 0.0;
+    if (!SumStructureScattering(sim, TextOf(spec.structure), &sum, &thickness)) return false;
+    const double k0 = sim.light.k0;
+    const Complex eps = AverageDielectricConstant(sum, thickness, sim.lattice.area, k0);
+    const Complex vacuum(k0);
+    HOSLAB(beams.Count(), vacuum, k0 * ComplexSqrt(eps), vacuum, sim.light.k[0], sim.light.k[1],
+           sim.lattice.g.data(), thickness, target);
+    return true;
+}
+
+double InterfaceProfile(double z, double sigma) {
+    sigma = std::fabs(sigma);
+    if (sigma == 0.0) return z < 0.0 ? 0.0 : (z > 0.0 ? 1.0 : 0.5);
+    return 0.5 * (1.0 + std::erf(z / sigma * 0.7071067811865475));
+}
+
+bool BuildInterfaceLayer(const CSimulation& sim, const CLayerSpec& spec,
+                         const BeamWaveVectors& beams, CScatterMatrix* target,
+                         CScatterMatrix* scratch) {
+    Complex epsTop, epsBottom;
+    if (!StructureDielectric(sim, spec.structure, &epsTop)) return false;
+    if (!StructureDielectric(sim, spec.bottomStructure, &epsBottom)) return false;
+    target->SetIdentity();
+    const int n = spec.slices;
+    if (n < 1) return true;
+    const double k0 = sim.light.k0;
+    const Complex vacuum(k0);
+    const double c = spec.thickness / n;
+    double z = 0.5 * (c - spec.thickness);
+    for (int i = 0; i < n; ++i, z += c) {
+        const Complex eps = epsTop + InterfaceProfile(z, spec.roughness) * (epsBottom - epsTop);
+        HOSLAB(beams.Count(), vacuum, k0 * ComplexSqrt(eps), vacuum, sim.light.k[0], sim.light.k[1],
+               sim.lattice.g.data(), c, scratch);
+        if (i == 0) {
+            // The identity is neutral only in the full modes; start the
+            // stack with the first slice itself.
+            const int ms = target->msMode, acc = target->mAccuracy;
+            *target = *scratch;
+            target->msMode = ms;
+            target->mAccuracy = acc;
+        } else {
+            PAIR(target, *scratch, beams);
+        }
+    }
+    return true;
+}

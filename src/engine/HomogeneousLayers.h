@@ -1,0 +1,66 @@
+// Homogeneous layers and rough interfaces: continuous media in the stack.
+//
+// A homogeneous medium does not mix beams: every matrix made here is
+// diagonal, each beam keeps its in-plane wave vector and each polarization
+// component its own Fresnel coefficients.  The medium of a structure text is
+// the average of its atoms: with S the sum of the atoms' dipole t-matrix
+// entries and V the total slab thickness (SumStructureScattering),
+//   S' = S / (V A) (S when V = 0),   eps = 1 - i (6 pi / k0^3) S',
+// which for scalar atoms (t = -i (2/3) r_e k0 f) is eps = 1 - 4 pi r_e rho f / k0^2
+// with the atom density rho.  The wave number in the medium is
+// k0 ComplexSqrt(eps).
+#pragma once
+
+#include "base/Complex.h"
+
+class CScatterMatrix;
+class CSimulation;
+class CLayerSpec;
+struct BeamWaveVectors;
+
+// The exact matrices of a homogeneous film of wave number kappa2 and thickness
+// d (Angstrom) between a medium kappa1 in front and kappa3 behind, for nbeams
+// beams with in-plane wave vectors (kx + g.x, ky + g.y) (g: x in the real, y
+// in the imaginary part; 1/Angstrom).  Per beam, kz_j = ComplexSqrt(kappa_j^2
+// - Q^2), Fresnel coefficients from medium a into b with rho = kappa_a/kappa_b
+//   r_pi = (kz_a - rho^2 kz_b)/(kz_a + rho^2 kz_b), t_pi = 2 rho kz_a/(kz_a + rho^2 kz_b),
+//   r_sigma = (kz_a - kz_b)/(kz_a + kz_b),          t_sigma = 2 kz_a/(kz_a + kz_b),
+// P = exp(i kz2 d) and F = 1/(1 - P^2 r21 r23):
+//   Tf = t12 t23 P F,  Rf = r12 + t21 r23 t12 P^2 F,
+//   Tb = t32 t21 P F,  Rb = r32 + t32 r21 t23 P^2 F,
+// on the diagonal (pi at 2g, sigma at 2g + 1), all else 0.  The reference
+// planes are the film's two faces.  A Fresnel denominator of modulus below
+// 1e-10 ends the program with "Stop, FATAL ERROR IN HOSLAB".
+void HOSLAB(int nbeams, Complex kappa1, Complex kappa2, Complex kappa3, double kx, double ky,
+            const Complex* g, double d, CScatterMatrix* target);
+
+// The dielectric constant eps of the averaged medium for the sum S of dipole
+// entries and the thickness V (Angstrom) of a structure, cell area A (square
+// Angstrom), at vacuum wave number k0 (1/Angstrom).
+Complex AverageDielectricConstant(Complex sum, double thickness, double area, double k0);
+
+// The matrices of a homogeneous named layer (kind HOMOGENEOUS): its structure
+// text averaged into one medium of the text's total slab thickness, vacuum on
+// both sides.  Returns false after an evaluation error of the text (the
+// message is already written); target is then untouched.
+bool BuildHomogeneousLayer(const CSimulation& sim, const CLayerSpec& spec,
+                           const BeamWaveVectors& beams, CScatterMatrix* target);
+
+// The matrices of a rough interface (kind INTERFACE) of thickness d, roughness
+// sigma and N slices: eps(z) = eps_top + phi(z) (eps_bottom - eps_top),
+// phi(z) = (1 + erf(z / (sigma sqrt 2)))/2, sampled at the slice centres
+// z = (c - d)/2 + i c, c = d/N, from the top structure towards the bottom
+// one.  Every slice is a HOSLAB film between vacuum on both sides, and the
+// slices are joined with PAIR in target's mode: pieces are always joined
+// through vacuum, so embedding a slice between its neighbours' media would
+// count every internal step of the profile twice.  sigma = 0 gives the sharp
+// step, and a slice centred exactly on the interface then takes the mean of
+// the two media; a negative sigma counts as its modulus.  N < 1 leaves target
+// the identity.  scratch: any matrix of target's dimension, overwritten.
+// Returns false after an evaluation error (message already written).
+bool BuildInterfaceLayer(const CSimulation& sim, const CLayerSpec& spec,
+                         const BeamWaveVectors& beams, CScatterMatrix* target,
+                         CScatterMatrix* scratch);
+
+// The profile phi(z) of BuildInterfaceLayer (0 above, 1 below the interface).
+double InterfaceProfile(double z, double sigma);

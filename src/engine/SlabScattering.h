@@ -1,0 +1,115 @@
+// The scattering matrices of one slab of atoms in the plane-wave basis of the
+// beams.
+//
+// Every incident beam (both polarizations at once: component 0 pi, along
+// e_theta, component 1 sigma, along e_phi of the beam's own direction) is
+// expanded into vector spherical waves about each atom (IncidentMultipoles),
+// scattered by the atom's t-matrix (CAtom::ScatterMultipoles) and re-expanded
+// into outgoing plane waves on both sides of the slab (DLMKG).  Per incident
+// beam g and outgoing beam g' (column 2g + p_in, row 2g' + p_out):
+//
+//   incident      outgoing      s    matrix
+//   (kx, ky, +kz) (kx', ky', +kz')  -1   Tf
+//   (kx, ky, +kz) (kx', ky', -kz')  +1   Rf
+//   (kx, ky, -kz) (kx', ky', -kz')  +1   Tb
+//   (kx, ky, -kz) (kx', ky', +kz')  -1   Rb
+//
+// with kz = ComplexSqrt(K^2 - kx^2 - ky^2), negated when the incident k.z < 0
+// (the stack follows the light: its front is where the light enters).  An
+// atom at r adds exp(i (q - q').r) times its scattered amplitude; the
+// unscattered wave adds 1 to the diagonals of Tf and Tb.  Positions are
+// relative to the slab's reference point; the builder moves the reference
+// planes to the slab's faces afterwards (ShiftReferencePlanes).
+//
+// One plane of scalar atoms (factor f, one per cell of area A) thus gives
+// Tf - 1 = s and Rf = s P in the specular beam, s = -2 pi i r_e f / (A kz+),
+// P = 1 for sigma and cos 2 alpha for pi (alpha the glancing angle), for light
+// from either side.
+#pragma once
+
+#include "atoms/CAtom.h"
+#include "base/CVector.h"
+#include "base/Complex.h"
+#include "base/ComplexMatrix.h"
+
+class CSlab;
+class CReciprocalLattice;
+class CScatterMatrix;
+
+// Vector spherical-wave coefficients a(q) of the plane wave of wave vector q
+// (q[0..2], 1/Angstrom, complex) in a medium of wave number K, for
+// l = 1 ... lmax (l = 0 entries are zero): with c_l = 4 pi i^(l-1)/sqrt(l(l+1)),
+// s+ = sqrt((l-m)(l+m+1)), s- = sqrt((l+m)(l-m+1)), Y and the angle factors of q,
+//   U = c_l [s-/2 e^{-i phi} Y(l,-m+1) - s+/2 e^{i phi} Y(l,-m-1)],
+//   V = c_l [m sin(theta) Y(l,-m) + s+/2 e^{i phi} cos(theta) Y(l,-m-1)
+//            + s-/2 e^{-i phi} cos(theta) Y(l,-m+1)],
+//   E(l,m) = ((-1)^(m+1) U, (-1)^m i V),  H(l,m) = ((-1)^(m+1) i V, (-1)^(m+1) U)
+// as (pi, sigma) pairs (e^{-i phi} the conjugate of e^{i phi}).
+// out must hold at least (lmax + 1)^2 entries in both lists; lmax 0 ... 7.
+void IncidentMultipoles(Complex K, const Complex q[3], int lmax, CMultipoleAmplitudes& out);
+
+// Coefficients Delta(q') that turn outgoing multipole amplitudes into the
+// amplitude of the outgoing plane wave q' (q'[0..2], z component with its
+// sign already applied) on one side of a plane of atoms with one atom per
+// cell of area A (square Angstrom):
+//   Pi = -sign(k.z) 2 pi / (s A K kz')  with the volume correction,
+//   Pi = -sign(k.z) 2 pi / (s A K)      without it,
+// sign(k.z) = -1 when reversed (the incident light has k.z < 0), else +1;
+// with the volume correction this is 2 pi / (A K kz+') for every direction,
+// kz+' the root before any negation.  (Without the factor -sign(k.z) a plane
+// of atoms would scatter with the wrong sign for light with k.z > 0: correct
+// refraction, but absorbers amplifying and circular dichroism reversed.)
+// Then with Q_l = (-i)^l Pi / sqrt(l(l+1)) and the angle factors of q':
+//   A0 = m Y(l,m), A1 = s+/2 Y(l,m+1), A2 = s-/2 Y(l,m-1),
+//   W = cos(theta) (e^{-i phi} A1 + e^{i phi} A2) - sin(theta) A0,
+//   D = e^{i phi} A2 - e^{-i phi} A1,
+//   H(l,m) = (Q W, i Q D),  E(l,m) = (i Q D, -Q W)   as (pi, sigma).
+// out as for IncidentMultipoles.  |kz'| < 1e-10 ends the program with
+// "Error in DLMKG: wavevector component is too close to machine accuracy\n".
+void DLMKG(int lmax, double area, const Complex q[3], int s, Complex K, bool volumeCorrection,
+           bool reversed, CMultipoleAmplitudes& out);
+
+// The beams of one slab calculation and the expansion coefficients of every
+// incident and outgoing plane wave, shared by all atoms of the slab.  Wave
+// direction d = 0 travels along +kz, d = 1 along -kz; entry 2g + d.
+struct CSlabWaves {
+    CSlabWaves(int lmax, Complex K, const double k[3], const CReciprocalLattice& lattice,
+               bool volumeCorrection);
+
+    // The matrix of the table above for incident direction `in` and outgoing
+    // direction `out`.
+    static ComplexMatrix Target(CScatterMatrix* target, int in, int out);
+
+    int nbeams;                             // beams of the lattice
+    int lmax;                               // angular-momentum cut-off
+    CVector<Complex> kx, ky, kz;            // 1/Angstrom; kz negated when k.z < 0
+    CVector<CMultipoleAmplitudes> incident; // IncidentMultipoles of each wave
+    CVector<CMultipoleAmplitudes> outgoing; // DLMKG of each wave (its s, its side)
+};
+
+// Slab matrices with every atom scattering independently (modes KINEMATIC,
+// NONE and LAYER): each atom (a clone of its model, prepared with lmax, K and
+// the layer value) scatters every incident beam once through its electric
+// multipoles; the contributions are added and 1 is added to the diagonals of
+// Tf and Tb.  k: incident wave vector (1/Angstrom) whose in-plane part and
+// z sign set the beams; K: wave number (1/Angstrom).  target must have
+// dimension 2 x lattice.N; its four matrices are overwritten, nothing else.
+void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Complex K,
+                            const double k[3], const CReciprocalLattice& lattice,
+                            bool volumeCorrection, CScatterMatrix* target);
+
+// Slab matrices with multiple scattering inside every atom's sublattice (mode
+// INTERATOMIC): each atom and its periodic images (one per cell) scatter with
+// the lattice sums of XMAT at wave number K and the in-plane incident wave
+// vector (k.x, k.y), through electric and magnetic multipoles:
+//   x = M^-1 b,  b = ScatterMultipoles(a) of the atom's full t-matrix,
+//   M = 1 - t Omega (rows of one parity class), t Omega_c (cross terms)
+// in the two blocks A = (E of l + m odd, H of l + m even) and B = (H of odd,
+// E of even); t enters M through the isotropic part te, th of the model
+// (GetIsotropicT, layer value 1).  The sublattices of different atoms are
+// added without scattering between them, then 1 on the diagonals of Tf and
+// Tb.  elm: the Gaunt table of FillElmTable for lmax.  target as for
+// ComputeSlabIndependent.  Fails as XMAT and DLMKG do.
+void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double k[3],
+                            const CReciprocalLattice& lattice, const double* elm,
+                            bool volumeCorrection, CScatterMatrix* target);

@@ -1,0 +1,132 @@
+#include "results/Intensities.h"
+
+#include "atoms/CAtom.h"
+#include "base/CVector.h"
+#include "base/Constants.h"
+#include "engine/ScatterMatrix.h"
+#include "engine/SlabScattering.h"
+#include "engine/SpecialFunctions.h"
+#include "setup/CSimulation.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+// |Re kz| of beam i outside the film.
+double PropagatingKz(const CSimulation& sim, int i) {
+    const double x = sim.light.k[0] + sim.lattice.g[i].re;
+    const double y = sim.light.k[1] + sim.lattice.g[i].im;
+    const double q = sim.light.k0 * sim.light.k0 - x * x - y * y;
+    return q > 0.0 ? std::sqrt(q) : 0.0;
+}
+
+struct ComplexVec3 {
+    Complex x, y, z;
+};
+
+} // namespace
+
+void ComputeIntensities(CSimulation& sim, const CScatterMatrix& m) {
+    const int n = sim.lattice.N;
+    sim.reflected.assign(n, 0.0);
+    sim.transmitted.assign(n, 0.0);
+    CVector<Complex> incident;
+    incident.assign(2 * n, Complex());
+    sim.lattice.FillIncidentAmplitudes(sim.light, incident);
+    assert(incident.size() == 2 * n && "EINCID.size() == 2*IGMAX");
+    assert(m.N == 2 * n);
+
+    CVector<double> weight;
+    weight.assign(n, 1.0);
+    if (sim.volumeCorrection)
+        for (int i = 0; i < n; ++i)
+            weight[i] = PropagatingKz(sim, i);
+    double norm = 0.0;
+    for (int j = 0; j < 2 * n; ++j)
+        norm += weight[j / 2] * Norm2(incident[j]);
+
+    const Complex filterPi = sim.light.filterPi, filterSigma = sim.light.filterSigma;
+    for (int side = 0; side < 2; ++side) {
+        ComplexMatrix t = side == 0 ? m.Tf : m.Rf;
+        CVector<double>& out = side == 0 ? sim.transmitted : sim.reflected;
+        for (int i = 0; i < n; ++i) {
+            Complex a, b;
+            for (int j = 0; j < 2 * n; ++j) {
+                a += t[2 * i][j] * incident[j];
+                b += t[2 * i + 1][j] * incident[j];
+            }
+            out[i] = weight[i] * (Norm2(filterPi * a) + Norm2(filterSigma * b)) / norm;
+        }
+    }
+}
+
+double Absorbance(const CSimulation& sim) {
+    double sum = 0.0;
+    const int n = sim.lattice.N;
+    for (int i = 0; i < n && i < sim.reflected.size(); ++i)
+        sum += sim.reflected[i];
+    for (int i = 0; i < n && i < sim.transmitted.size(); ++i)
+        sum += sim.transmitted[i];
+    return 1.0 - sum;
+}
+
+Vec3 BeamKVector(const CSimulation& sim, int beam, bool reflected) {
+    const double x = sim.light.k[0] + sim.lattice.g[beam].re;
+    const double y = sim.light.k[1] + sim.lattice.g[beam].im;
+    const double q = sim.light.k0 * sim.light.k0 - x * x - y * y;
+    double z = q > 0.0 ? std::sqrt(q) : 0.0;
+    if (reflected) z = -z;
+    if (sim.light.k[2] < 0.0) z = -z;
+    return Vec3{x, y, z};
+}
+
+double ScatterAtomIntensity(const CSimulation& sim, CAtom& atom, const Vec3& v) {
+    const int lmax = sim.LMAX;
+    const double k0 = sim.light.k0;
+    const Complex K(k0);
+    const Complex q[3] = {Complex(sim.light.k[0]), Complex(sim.light.k[1]),
+                          Complex(sim.light.k[2])};
+    CMultipoleAmplitudes incident(lmax), scattered(lmax);
+    IncidentMultipoles(K, q, lmax, incident);
+    atom.Prepare(lmax, K, 1.0);
+    atom.ScatterMultipoles(scattered, incident);
+
+    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const double d[3] = {v.x / length, v.y / length, v.z / length};
+    Complex cosTheta, sinTheta, eiPhi;
+    DirectionFactors(Complex(d[0]), Complex(d[1]), Complex(d[2]), Complex(1.0), &cosTheta,
+                     &sinTheta, &eiPhi);
+    CVector<Complex> y;
+    y.assign((lmax + 1) * (lmax + 1), Complex());
+    SphericalHarmonics(cosTheta, sinTheta, eiPhi, lmax, y.data());
+
+    ComplexVec3 s[2]; // S_pi, S_sigma
+    for (int l = 1; l <= lmax; ++l) {
+        const double norm = 1.0 / std::sqrt(double(l * (l + 1)));
+        for (int m = -l; m <= l; ++m) {
+            const int index = l * l + l + m;
+            const Complex up =
+                m < l ? std::sqrt(double((l - m) * (l + m + 1))) * y[index + 1] : Complex();
+            const Complex down =
+                m > -l ? std::sqrt(double((l + m) * (l - m + 1))) * y[index - 1] : Complex();
+            // X = L Y / sqrt(l(l+1)), L_x = (L+ + L-)/2, L_y = (L+ - L-)/(2i)
+            const ComplexVec3 x{norm * 0.5 * (up + down), norm * ((up - down) / Complex(0.0, 2.0)),
+                                norm * double(m) * y[index]};
+            // d x X
+            const ComplexVec3 c{d[1] * x.z - d[2] * x.y, d[2] * x.x - d[0] * x.z,
+                                d[0] * x.y - d[1] * x.x};
+            for (int p = 0; p < 2; ++p) {
+                const Complex b = scattered.E[index].v[p];
+                s[p].x += b * c.x;
+                s[p].y += b * c.y;
+                s[p].z += b * c.z;
+            }
+        }
+    }
+    const Complex ePi = sim.light.amplitudePi, eSigma = sim.light.amplitudeSigma;
+    const ComplexVec3 f{(ePi * s[0].x + eSigma * s[1].x) / k0,
+                        (ePi * s[0].y + eSigma * s[1].y) / k0,
+                        (ePi * s[0].z + eSigma * s[1].z) / k0};
+    return Norm2(f.x) + Norm2(f.y) + Norm2(f.z);
+}

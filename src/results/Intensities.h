@@ -1,0 +1,44 @@
+// Results of a calculation: reflected and transmitted intensities per beam,
+// wave vectors of the beams, absorbance, and the single-atom probe.
+//
+// Intensities are fluxes through the surface relative to the incident flux
+// when the volume correction is on (the default): a beam counts with
+// |Re kz|, so evanescent beams carry nothing and R + T + absorbance = 1.
+// With the volume correction off the slab routines leave out the factor
+// 1/kz of the outgoing waves, and the numbers here are squared scaled
+// amplitudes rather than intensities.
+#pragma once
+
+#include "base/Vec.h"
+
+class CAtom;
+class CSimulation;
+class CScatterMatrix;
+
+// Fills sim.reflected and sim.transmitted (one value per beam) from Rf and
+// Tf of the built stack m, for the incident amplitude vector of sim's light
+// (only beam 0 is incident):
+//   T_i = w_i (|F_pi A_i|^2 + |F_sigma B_i|^2) / D,  (A_i, B_i) = rows 2i, 2i+1 of Tf
+// times the incident vector, F the filter weights, w_i = |Re kz_i| and
+// D = |Re kz_0| (|E_pi|^2 + |E_sigma|^2) with the volume correction, w_i = 1
+// and D = |E_pi|^2 + |E_sigma|^2 without; R_i likewise with Rf.  A zero D
+// gives non-finite values.  m must have dimension 2 x sim.lattice.N.
+void ComputeIntensities(CSimulation& sim, const CScatterMatrix& m);
+
+// 1 - sum of R_i + T_i over the beams that are both in the beam set and
+// stored; 1 when there are none.
+double Absorbance(const CSimulation& sim);
+
+// The real wave vector of beam i for the current light (1/Angstrom):
+// (k.x + g.x, k.y + g.y, z) with z = +sqrt(q) transmitted, -sqrt(q)
+// reflected, q = k0^2 - x^2 - y^2 (0, or -0 reflected, for evanescent beams),
+// z negated when the incident k.z < 0.
+Vec3 BeamKVector(const CSimulation& sim, int beam, bool reflected);
+
+// The far-field intensity |F|^2 scattered by one atom at the origin into the
+// direction v (any length; 0 gives NaN) for the current light, energy and
+// LMAX: the incident plane wave expanded into multipoles, scattered by the
+// atom (prepared itself, not a copy, at (k0, 0) with layer value 1), and
+//   F = (E_pi S_pi + E_sigma S_sigma) / k0,  S_p = sum_lm b_p(l,m) (d x X_lm),
+// X_lm = L Y_lm / sqrt(l(l+1)) the vector spherical harmonics of d = v/|v|.
+double ScatterAtomIntensity(const CSimulation& sim, CAtom& atom, const Vec3& v);

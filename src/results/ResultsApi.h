@@ -1,0 +1,7 @@
+// Script functions of the results: vovu.Scatter, the intensity and
+// wave-vector getters, GetAbsorbance (also global) and vovu.ScatterAtom.
+#pragma once
+
+#include "script/LuaHeaders.h"
+
+void OpenResultsApi(lua_State* L);
