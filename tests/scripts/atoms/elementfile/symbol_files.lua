@@ -3,3 +3,12 @@
 local es = vovu.atom.NewAtom("Es")
 local fe = vovu.atom.NewAtom("Fe", 1)
 print(type(es), type(fe))
+
+-- Es.ff holds (1000, 90, 5) and (2000, 95, 3); with f0 = 0 and Z = 99 the
+-- factor at 1500 eV is (92.5 - 99) - 4i.
+vovu.light.SetEnergy(1500)
+vovu.light.SetThetaPhi(10, 0)
+local direction = Vec3(0.3, 0.2, 0.9)
+local a = vovu.ScatterAtom(es, direction)
+local b = vovu.ScatterAtom(vovu.atom.NewScatteringFactorAtom(-6.5, 4), direction)
+print(a > 0, math.abs(a - b) <= 1e-9 * a)
