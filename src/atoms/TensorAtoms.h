@@ -62,7 +62,9 @@ public:
 
 // As CMagneticAtom with F0 = x - i y from fnCharge(E, layerValue) and
 // F1 = x' - i y' from fnMagnetic(E, layerValue), fnCharge called first.  Its
-// isotropic entry is tDipole[0][0] (the m = -1 element).
+// isotropic entry is tr(tDipole) / 3 = D F0, as for CMagneticAtom: the m = -1
+// element would carry one helicity's magnetic part, which changes sign with
+// the magnetisation and has no place in an average.
 class CMagneticFunctionAtom : public CAnisotropicAtom {
 public:
     CMagneticFunctionAtom(double thetaRad, double phiRad, PairFunction charge,
@@ -76,9 +78,6 @@ public:
     PairFunction fnMagnetic;
     double theta; // rad
     double phi;   // rad
-
-protected:
-    Complex IsotropicDipoleEntry() const override { return tDipole[0][0]; }
 };
 
 // As CMagneticAtom with factors from the cache record dataKey: values p0..p3
@@ -102,7 +101,8 @@ public:
 };
 
 // Uniaxial tensor diag(Fa, Fa, Fc), Fa = x - i y from fnA(E, layerValue),
-// Fc from fnC, fnA called first.  Its isotropic entry is tDipole[0][0] = D Fa.
+// Fc from fnC, fnA called first.  Its isotropic entry is the in-plane
+// element tDipole[0][0] = D Fa (the lattice sums run within a plane).
 class CTetragonalFunctionAtom : public CAnisotropicAtom {
 public:
     CTetragonalFunctionAtom(PairFunction a, PairFunction c)

@@ -276,9 +276,19 @@ TEST(TensorAtoms, FunctionModelsCallChargeFirstWithLayerValue) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             ExpectNear(atom.tDipole[i][j], fixed.tDipole[i][j]);
-    Complex te[2], th[2];
+    // The isotropic entry is the charge part, as for the fixed model, and
+    // does not change when the magnetisation is reversed.
+    Complex te[2], th[2], fixedTe[2];
     atom.GetIsotropicT(te, th, 1);
-    ExpectNear(te[1], atom.tDipole[0][0]);
+    fixed.GetIsotropicT(fixedTe, th, 1);
+    ExpectNear(te[1], DipoleFactor(Complex(3, 0)) * Complex(5, -1));
+    ExpectNear(te[1], fixedTe[1]);
+    atom.theta = M_PI - 0.4;
+    atom.phi = 1.1 + M_PI;
+    atom.Prepare(1, Complex(3, 0), 0.6);
+    Complex reversed[2];
+    atom.GetIsotropicT(reversed, th, 1);
+    ExpectNear(reversed[1], te[1]);
 }
 
 TEST(TensorAtoms, TensorFileEntriesAreRowMajor) {
