@@ -35,14 +35,14 @@ int FindLayer(const CSimulation& sim, const char* name) {
     return FindLayer(sim, name, std::strlen(name));
 }
 
-int AddOrReplaceLayer(CSimulation& sim, const char* name, const CLayerSpec& spec) {
+int AddOrReplaceLayer(CSimulation& sim, const char* name, const CLayerSpec& entry) {
     int n = FindLayer(sim, name);
     if (n < 0) {
         sim.layerNames.push_back(MakeText(name));
-        sim.layers.push_back(spec);
+        sim.layers.push_back(entry);
         return sim.layers.size() - 1;
     }
     sim.layerNames[n] = MakeText(name);
-    sim.layers[n] = spec;
+    sim.layers[n] = entry;
     return n;
 }

@@ -32,4 +32,4 @@ int FindLayer(const CSimulation& sim, const char* name);
 
 // Adds the entry under `name`, or overwrites the entry of that name in place
 // (its position in the list does not change).  Returns its index.
-int AddOrReplaceLayer(CSimulation& sim, const char* name, const CLayerSpec& spec);
+int AddOrReplaceLayer(CSimulation& sim, const char* name, const CLayerSpec& entry);

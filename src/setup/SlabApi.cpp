@@ -38,33 +38,33 @@ int SetStructure(lua_State* L) {
 
 int CreateCrystal(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
-    CLayerSpec spec;
-    spec.kind = kLayerCrystal;
-    spec.structure = MakeText(luaL_checkstring(L, 2));
-    AddOrReplaceLayer(Sim(), name, spec);
+    CLayerSpec entry;
+    entry.kind = kLayerCrystal;
+    entry.structure = MakeText(luaL_checkstring(L, 2));
+    AddOrReplaceLayer(Sim(), name, entry);
     return 0;
 }
 
 int CreateHom(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
-    CLayerSpec spec;
-    spec.kind = kLayerHomogeneous;
-    spec.structure = MakeText(luaL_checkstring(L, 2));
-    AddOrReplaceLayer(Sim(), name, spec);
+    CLayerSpec entry;
+    entry.kind = kLayerHomogeneous;
+    entry.structure = MakeText(luaL_checkstring(L, 2));
+    AddOrReplaceLayer(Sim(), name, entry);
     return 0;
 }
 
 // CreateInterface(name, top, bottom, thickness, slices, roughness).
 int CreateInterface(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
-    CLayerSpec spec;
-    spec.kind = kLayerInterface;
-    spec.structure = MakeText(luaL_checkstring(L, 2));
-    spec.bottomStructure = MakeText(luaL_checkstring(L, 3));
-    spec.thickness = luaL_checknumber(L, 4);
-    spec.slices = CheckTruncatedInt(L, 5);
-    spec.roughness = luaL_checknumber(L, 6);
-    AddOrReplaceLayer(Sim(), name, spec);
+    CLayerSpec entry;
+    entry.kind = kLayerInterface;
+    entry.structure = MakeText(luaL_checkstring(L, 2));
+    entry.bottomStructure = MakeText(luaL_checkstring(L, 3));
+    entry.thickness = luaL_checknumber(L, 4);
+    entry.slices = CheckTruncatedInt(L, 5);
+    entry.roughness = luaL_checknumber(L, 6);
+    AddOrReplaceLayer(Sim(), name, entry);
     return 0;
 }
 

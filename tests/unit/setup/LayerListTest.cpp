@@ -15,10 +15,10 @@
 namespace {
 
 CLayerSpec Spec(int kind, const char* text) {
-    CLayerSpec spec;
-    spec.kind = kind;
-    spec.structure = MakeText(text);
-    return spec;
+    CLayerSpec entry;
+    entry.kind = kind;
+    entry.structure = MakeText(text);
+    return entry;
 }
 
 TEST(SlabList, AddSlabsAndClear) {

@@ -152,9 +152,10 @@ TEST(BeamGeneration, CompleteAgainstBruteForce) {
                 for (int k = -kmax; k <= kmax; ++k) {
                     const double gx = h * c.b1.x + k * c.b2.x, gy = h * c.b1.y + k * c.b2.y;
                     const double length = std::hypot(gx, gy);
-                    if (h != 0 || k != 0)
+                    if (h != 0 || k != 0) {
                         ASSERT_GT(std::fabs(length - radius), 1e-9)
                             << c.name << ": pick another radius than " << radius;
+                    }
                     if (length <= radius) expected[{h, k}] = 0;
                 }
 
@@ -175,7 +176,9 @@ TEST(BeamGeneration, CompleteAgainstBruteForce) {
             for (int n = 0; n < H.size(); ++n) {
                 const double gx = H[n] * c.b1.x + K[n] * c.b2.x, gy = H[n] * c.b1.y + K[n] * c.b2.y;
                 EXPECT_NEAR(lengths[n], std::hypot(gx, gy), 1e-9 * (1.0 + radius)) << c.name;
-                if (n > 0) EXPECT_LE(lengths[n - 1], lengths[n]) << c.name;
+                if (n > 0) {
+                    EXPECT_LE(lengths[n - 1], lengths[n]) << c.name;
+                }
             }
         }
     }

@@ -213,10 +213,10 @@ protected:
         return values[reinterpret_cast<const char*>(atom) - storage];
     }
     void AddLayer(const char* name, int kind, const char* text) {
-        CLayerSpec spec;
-        spec.kind = kind;
-        spec.structure = MakeText(text);
-        AddOrReplaceLayer(sim, name, spec);
+        CLayerSpec entry;
+        entry.kind = kind;
+        entry.structure = MakeText(text);
+        AddOrReplaceLayer(sim, name, entry);
     }
     bool Average(const char* text, Complex& sum, double& thickness) {
         return AverageStructure(
