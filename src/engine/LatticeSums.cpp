@@ -1,0 +1,313 @@
+#include "engine/LatticeSums.h"
+
+#include "base/Constants.h"
+#include "base/Fatal.h"
+#include "engine/SpecialFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kMaxL = 2 * constants::kMaxLmax;          // largest l of a lattice sum
+constexpr int kMaxSums = (kMaxL + 1) * (kMaxL + 2) / 2; // 120
+constexpr double kSqrtPi = 1.7724538509055159;
+constexpr double kHalfSqrtPi = 0.8862269254527579;
+constexpr double kInvSqrtFourPi = 0.28209479177387814;
+// A sum is complete at the first shell whose contributions to D are at most
+// kTolerance of D as a whole (sum |delta D|^2 <= kTolerance^2 sum |D|^2); it
+// stops with a message after kMaxShells shells.
+constexpr double kTolerance = 1e-13;
+constexpr int kMaxShells = 30;
+
+// Tables shared by both parts of the sum, for one lmax.
+struct SumTables {
+    int lmax = 0;
+    double factorial[4 * constants::kMaxLmax + 1];
+    // sqrt((2l+1)(l+m)!(l-m)!) 2^-l for l + m even, at LatticeSumIndex(l, m), m >= 0
+    double norm[kMaxSums];
+    // 1 / (n! ((l-m)/2 - n)! ((l+m)/2 - n)!) for n = 0 ... (l-m)/2, starting at start[index]
+    double denom[256];
+    int start[kMaxSums];
+};
+
+void FillTables(int lmax, SumTables* t) {
+    t->lmax = lmax;
+    t->factorial[0] = 1.0;
+    for (int n = 1; n <= 4 * lmax; ++n)
+        t->factorial[n] = t->factorial[n - 1] * n;
+    int next = 0;
+    for (int l = 0; l <= 2 * lmax; ++l)
+        for (int m = l % 2; m <= l; m += 2) {
+            int i = LatticeSumIndex(l, m);
+            t->norm[i] = std::sqrt((2.0 * l + 1.0) * t->factorial[l + m] * t->factorial[l - m]) /
+                         std::pow(2.0, l);
+            t->start[i] = next;
+            for (int n = 0; n <= (l - m) / 2; ++n)
+                t->denom[next++] = 1.0 / (t->factorial[n] * t->factorial[(l - m) / 2 - n] *
+                                          t->factorial[(l + m) / 2 - n]);
+        }
+}
+
+// True when the shell that turned before into d changed it by at most
+// kTolerance of its size; before becomes d.
+bool ShellConverged(const Complex* d, Complex* before, int count) {
+    double change = 0.0, size = 0.0;
+    for (int i = 0; i < count; ++i) {
+        change += Norm2(d[i] - before[i]);
+        size += Norm2(d[i]);
+        before[i] = d[i];
+    }
+    return change <= kTolerance * kTolerance * size;
+}
+
+// Adds t e^{-i m phi} to D(l, m) and, for m > 0, t e^{+i m phi} to D(l, -m).
+void AddTerm(Complex* d, int l, int m, Complex t, Complex eMinus, Complex ePlus, bool onlyMinus) {
+    if (m == 0) {
+        d[LatticeSumIndex(l, 0)] += t;
+        return;
+    }
+    if (!onlyMinus) d[LatticeSumIndex(l, m)] += t * eMinus;
+    d[LatticeSumIndex(l, -m)] += t * ePlus;
+}
+
+// Integer power of a complex number, n >= 0.
+Complex Power(Complex z, int n) {
+    Complex r(1.0);
+    for (int i = 0; i < n; ++i)
+        r *= z;
+    return r;
+}
+
+// The shell max(|j1|, |j2|) = n of a two-dimensional lattice: calls
+// visit(j1, j2) for each of its 8n points (the origin for n = 0).
+template <typename Visit> void ForShell(int n, Visit visit) {
+    if (n == 0) {
+        visit(0, 0);
+        return;
+    }
+    for (int j = -n; j < n; ++j) {
+        visit(j, -n);
+        visit(n, j);
+        visit(-j, n);
+        visit(-n, -j);
+    }
+}
+
+// DLM1: Kambe's reciprocal-space sum over q = k + g.
+void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2 b1, Vec2 b2,
+                   double alpha, double area) {
+    const int lmax = t.lmax;
+    const int count = LatticeSumCount(lmax);
+    const Complex kappa2 = kappa * kappa;
+    const Complex invKappa = Complex(1.0) / kappa;
+    Complex before[kMaxSums];
+    for (int i = 0; i < count; ++i)
+        before[i] = d[i];
+    for (int shell = 0;; ++shell) {
+        ForShell(shell, [&](int j1, int j2) {
+            double qx = kPar.x + j1 * b1.x + j2 * b2.x;
+            double qy = kPar.y + j1 * b1.y + j2 * b2.y;
+            double q = std::sqrt(qx * qx + qy * qy);
+            Complex kappa2MinusQ2 = kappa2 - Complex(q * q);
+            if (Modulus(kappa2MinusQ2) < 1e-20) Fatal("FATAL ERROR\n");
+            Complex gamma = ComplexSqrt(kappa2MinusQ2);
+            Complex eiPhi, qOverKappa;
+            if (q > constants::kSmallModulus) {
+                eiPhi = Complex(qx / q, qy / q);
+                qOverKappa = q * invKappa;
+            }
+            Complex eMinusPhi = Conj(eiPhi); // |e^{i phi}| = 1 (or 0)
+
+            // Gamma(1/2 - n, x), x = -alpha gamma^2 / kappa^2, on the branch of
+            // Gamma(1/2, x) = sqrt(pi) e^{-x} w(u), u = sqrt(-x): x^{-1/2} = i / u.
+            Complex x = -alpha * gamma * gamma / kappa2;
+            Complex u = ComplexSqrt(-x);
+            Complex expMinusX = Exp(-x);
+            Complex incompleteGamma[constants::kMaxLmax + 1];
+            incompleteGamma[0] = kSqrtPi * expMinusX * CERF(u);
+            Complex xPower = Complex(0.0, 1.0) / u; // x^(-1/2 - n)
+            Complex invX = Complex(1.0) / x;
+            for (int n = 0; n < lmax; ++n) {
+                double a = 0.5 - n; // Gamma(a - 1) = (Gamma(a) - x^(a-1) e^{-x}) / (a - 1)
+                incompleteGamma[n + 1] =
+                    (incompleteGamma[n] - xPower * expMinusX) / Complex(a - 1.0);
+                xPower *= invX;
+            }
+
+            Complex gammaOverKappa = gamma * invKappa;
+            Complex invGammaOverKappa = Complex(1.0) / gammaOverKappa;
+            for (int l = 0; l <= 2 * lmax; ++l) {
+                // c_l = i / kappa (l even), -1 / kappa (l odd)
+                Complex cl = (l % 2 == 0) ? Complex(0.0, 1.0) * invKappa : -invKappa;
+                Complex ePlusM(1.0), eMinusM(1.0); // e^{+- i m phi}
+                if (l % 2 == 1) {
+                    ePlusM = eiPhi;
+                    eMinusM = eMinusPhi;
+                }
+                for (int m = l % 2; m <= l; m += 2) {
+                    int i = LatticeSumIndex(l, m);
+                    Complex sum;
+                    for (int n = 0; n <= (l - m) / 2; ++n) {
+                        // (Q/kappa)^(l-2n) (gamma/kappa)^(2n-1) Gamma(1/2 - n, x)
+                        Complex term =
+                            Power(qOverKappa, l - 2 * n) *
+                            (n == 0 ? invGammaOverKappa : Power(gammaOverKappa, 2 * n - 1)) *
+                            incompleteGamma[n];
+                        sum += t.denom[t.start[i] + n] * term;
+                    }
+                    double sign = ((m / 2) % 2 == 0) ? 1.0 : -1.0; // (-1)^floor(m/2)
+                    Complex prefactor = (-1.0 / area) * t.norm[i] * sign * cl;
+                    AddTerm(d, l, m, prefactor * sum, eMinusM, ePlusM, q <= 1e-6);
+                    ePlusM *= eiPhi * eiPhi;
+                    eMinusM *= eMinusPhi * eMinusPhi;
+                }
+            }
+        });
+        if (ShellConverged(d, before, count) && shell > 0) break;
+        if (shell >= kMaxShells) {
+            std::fprintf(stderr, "**DLM1 S NOT COONVERGED BY N1=%i\n", kMaxShells);
+            break;
+        }
+    }
+}
+
+// DLM2: the real-space sum over R = j1 a1 + j2 a2, R != 0.
+void RealSpaceSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2 a1, Vec2 a2,
+                  double alpha) {
+    const int lmax = t.lmax;
+    const int count = LatticeSumCount(lmax);
+    const double sqrtAlpha = std::sqrt(alpha);
+    double alphaPower[kMaxL + 1]; // alpha^-(l + 1/2)
+    alphaPower[0] = 1.0 / sqrtAlpha;
+    for (int l = 1; l <= kMaxL; ++l)
+        alphaPower[l] = alphaPower[l - 1] / alpha;
+    Complex before[kMaxSums];
+    for (int i = 0; i < count; ++i)
+        before[i] = d[i];
+    for (int shell = 1;; ++shell) {
+        ForShell(shell, [&](int j1, int j2) {
+            double rx = j1 * a1.x + j2 * a2.x;
+            double ry = j1 * a1.y + j2 * a2.y;
+            double r = std::sqrt(rx * rx + ry * ry);
+            Complex eiPhi(rx / r, ry / r);
+            Complex eMinusPhi = Conj(eiPhi);
+            Complex z = 0.5 * r * kappa;
+            Complex z2 = z * z;
+            Complex izOverRoot = Complex(0.0, 1.0) * z / sqrtAlpha;
+            Complex w1 = CERF(Complex(-sqrtAlpha) + izOverRoot);
+            Complex w2 = CERF(Complex(sqrtAlpha) + izOverRoot);
+            Complex p = Exp(Complex(alpha) - z2 / alpha);
+            // G_l for l = -1 ... 2 lmax, stored at l + 1.
+            Complex g[kMaxL + 2];
+            g[0] = Complex(0.0, kHalfSqrtPi) * (w1 - w2) * p;
+            g[1] = kHalfSqrtPi * (w1 + w2) * p / z;
+            Complex invZ2 = Complex(1.0) / z2;
+            for (int l = 0; l < 2 * lmax; ++l)
+                g[l + 2] = ((l + 0.5) * g[l + 1] - g[l] + alphaPower[l] * p) * invZ2;
+
+            Complex phase = ExpI(Complex(-(kPar.x * rx + kPar.y * ry))); // e^{-i k.R}
+            Complex common = -(1.0 / constants::kFourPi) * kappa * phase;
+            Complex zPower(1.0); // z^l
+            for (int l = 0; l <= 2 * lmax; ++l) {
+                Complex zg = common * zPower * g[l + 1];
+                Complex ePlusM(1.0), eMinusM(1.0);
+                if (l % 2 == 1) {
+                    ePlusM = eiPhi;
+                    eMinusM = eMinusPhi;
+                }
+                for (int m = l % 2; m <= l; m += 2) {
+                    int i = LatticeSumIndex(l, m);
+                    double sign = (((l + m) / 2) % 2 == 0) ? 1.0 : -1.0; // (-1)^((l+m)/2)
+                    Complex term = sign * t.norm[i] * t.denom[t.start[i]] * zg;
+                    AddTerm(d, l, m, term, eMinusM, ePlusM, false);
+                    ePlusM *= eiPhi * eiPhi;
+                    eMinusM *= eMinusPhi * eMinusPhi;
+                }
+                zPower *= z;
+            }
+        });
+        if (ShellConverged(d, before, count)) break;
+        if (shell >= kMaxShells) {
+            std::fprintf(stderr, "S not converged by N1 %i\n", kMaxShells);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+double EwaldParameter(Complex kappa, double area) {
+    double alpha = Modulus(area * kappa * kappa / constants::kFourPi);
+    if (std::exp(alpha) * 1e-10 > 5e-5) alpha = 13.122363377404328;
+    return alpha;
+}
+
+void KambeLatticeSums(Complex* d, int lmax, Complex kappa, Vec2 kPar, Vec2 a1, Vec2 a2,
+                      double alpha) {
+    SumTables tables;
+    FillTables(lmax, &tables);
+    const int count = LatticeSumCount(lmax);
+    for (int i = 0; i < count; ++i)
+        d[i] = Complex();
+
+    double area = std::fabs(a1.x * a2.y - a1.y * a2.x);
+    double scale = 2.0 * constants::kPi / area;
+    Vec2 b1{scale * a2.y, -scale * a2.x};
+    Vec2 b2{-scale * a1.y, scale * a1.x};
+
+    ReciprocalSum(d, tables, kappa, kPar, b1, b2, alpha, area);
+    RealSpaceSum(d, tables, kappa, kPar, a1, a2, alpha);
+
+    // DLM3, the self term of D(0, 0).
+    double sqrtAlpha = std::sqrt(alpha);
+    double expAlpha = std::exp(alpha);
+    Complex w = CERF(Complex(sqrtAlpha));
+    Complex bracket = Complex(0.0, 1.0) - Complex(0.0, expAlpha) * w -
+                      Complex(expAlpha / std::sqrt(constants::kPi * alpha));
+    d[0] += -kInvSqrtFourPi * kappa * bracket;
+}
+
+void AssembleInteractionMatrices(ComplexMatrix xOdd, ComplexMatrix xEven, const Complex* d,
+                                 int lmax, Complex kappa, const double* elm) {
+    // (-1)^m for m > 0.
+    Complex signed_[kMaxSums];
+    for (int l = 0; l <= 2 * lmax; ++l)
+        for (int m = -l + (l % 2); m <= l; m += 2) {
+            int i = LatticeSumIndex(l, m);
+            signed_[i] = (m > 0 && m % 2 == 1) ? -d[i] : d[i];
+        }
+    const Complex iOverKappa = Complex(0.0, 1.0) / kappa;
+    int e = 0; // position in elm, walked exactly as FillElmTable wrote it
+    for (int pass = (lmax >= 1 ? 0 : 1); pass <= 1; ++pass) {
+        ComplexMatrix x = (pass == 0) ? xOdd : xEven;
+        int L = lmax + pass;
+        int column = 0;
+        for (int k = 1; k <= L; ++k)
+            for (int tt = 1; tt <= k; ++tt, ++column) {
+                int m3 = k + 1 - 2 * tt;
+                int row = 0;
+                for (int m = 1; m <= L; ++m)
+                    for (int s = 1; s <= m; ++s, ++row) {
+                        int m2 = 2 * s - m - 1;
+                        int m1 = -(m2 + m3);
+                        Complex sum;
+                        for (int l1 = std::max(std::abs(m1), std::abs(k - m));
+                             l1 <= k + m - 2 * pass; l1 += 2)
+                            sum += elm[e++] * signed_[LatticeSumIndex(l1, m1)];
+                        x[row][column] = iOverKappa * sum - Complex(row == column ? 1.0 : 0.0);
+                    }
+            }
+    }
+}
+
+void XMAT(ComplexMatrix xOdd, ComplexMatrix xEven, int lmax, Complex kappa, Vec2 kPar, Vec2 a1,
+          Vec2 a2, const double* elm) {
+    if (lmax > constants::kMaxLmax) Fatal("FROM XMAT: LMAX > 7");
+    double area = std::fabs(a1.x * a2.y - a1.y * a2.x);
+    Complex d[kMaxSums];
+    KambeLatticeSums(d, lmax, kappa, kPar, a1, a2, EwaldParameter(kappa, area));
+    AssembleInteractionMatrices(xOdd, xEven, d, lmax, kappa, elm);
+}
