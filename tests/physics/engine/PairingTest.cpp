@@ -1,0 +1,158 @@
+// Layer doubling against independent physics: lossless pieces combine into
+// a lossless stack, the full pairing equals the series of multiple
+// reflections between the pieces, and a repeated gap is one thick gap.
+#include "engine/ScatterMatrix.h"
+
+#include "unit/engine/PieceTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <vector>
+
+namespace {
+
+using namespace piece_test;
+using C = std::complex<double>;
+
+// A random unitary 2n x 2n matrix by Gram-Schmidt, split into the blocks of a
+// piece: outgoing (front, back) = [[Rf, Tb], [Tf, Rb]] incoming (front, back).
+// With flux-normalised amplitudes of propagating beams, unitarity is energy
+// conservation.
+CScatterMatrix LosslessPiece(int n, uint64_t seed) {
+    Random random(seed);
+    int size = 2 * n;
+    std::vector<std::vector<C>> columns(size, std::vector<C>(size));
+    for (int j = 0; j < size; ++j) {
+        for (int i = 0; i < size; ++i) {
+            Complex z = random.NextComplex(1.0);
+            columns[j][i] = C(z.re, z.im);
+        }
+        for (int k = 0; k < j; ++k) {
+            C dot = 0.0;
+            for (int i = 0; i < size; ++i)
+                dot += std::conj(columns[k][i]) * columns[j][i];
+            for (int i = 0; i < size; ++i)
+                columns[j][i] -= dot * columns[k][i];
+        }
+        double norm = 0.0;
+        for (int i = 0; i < size; ++i)
+            norm += std::norm(columns[j][i]);
+        for (int i = 0; i < size; ++i)
+            columns[j][i] /= std::sqrt(norm);
+    }
+    CScatterMatrix p(n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            auto at = [&](int row, int column) {
+                C v = columns[column][row];
+                return Complex(v.real(), v.imag());
+            };
+            p.Rf[i][j] = at(i, j);
+            p.Tb[i][j] = at(i, n + j);
+            p.Tf[i][j] = at(n + i, j);
+            p.Rb[i][j] = at(n + i, n + j);
+        }
+    return p;
+}
+
+// Largest deviation of S^H S from the identity for the piece's S.
+double Unitarity(const CScatterMatrix& p) {
+    int n = p.N;
+    auto s = [&](int row, int column) {
+        ComplexMatrix block = (row < n) ? (column < n ? p.Rf : p.Tb) : (column < n ? p.Tf : p.Rb);
+        Complex v = block[row % n][column % n];
+        return C(v.re, v.im);
+    };
+    double worst = 0.0;
+    for (int a = 0; a < 2 * n; ++a)
+        for (int b = 0; b < 2 * n; ++b) {
+            C sum = 0.0;
+            for (int k = 0; k < 2 * n; ++k)
+                sum += std::conj(s(k, a)) * s(k, b);
+            worst = std::max(worst, std::abs(sum - (a == b ? 1.0 : 0.0)));
+        }
+    return worst;
+}
+
+TEST(Pairing, LosslessPiecesGiveALosslessStack) {
+    BeamWaveVectors beams = FourBeams(1.0);
+    CScatterMatrix a = LosslessPiece(6, 1), b = LosslessPiece(6, 2);
+    ASSERT_LT(Unitarity(a), 1e-13);
+    ASSERT_LT(Unitarity(b), 1e-13);
+    PAIR(&a, b, beams);
+    EXPECT_LT(Unitarity(a), 1e-12);
+    Repeat(&b, 7, beams);
+    EXPECT_LT(Unitarity(b), 1e-11);
+}
+
+// Tf of A then B as the sum over k of B.Tf (A.Rb B.Rf)^k A.Tf, Rf as
+// A.Rf + sum over k of A.Tb B.Rf (A.Rb B.Rf)^k A.Tf, and so on, summed term
+// by term until the reflections have died out.
+TEST(Pairing, FullModeEqualsSeriesOfMultipleReflections) {
+    BeamWaveVectors beams = FourBeams(1.0);
+    const int n = 8;
+    CScatterMatrix a = RandomPiece(n, 61), b = RandomPiece(n, 62);
+    ComplexMatrix product = AllocComplexMatrix(n, n), scratch = AllocComplexMatrix(n, n);
+    ComplexMatrix roundA = AllocComplexMatrix(n, n), roundB = AllocComplexMatrix(n, n);
+    MatMul(roundA, a.Rb, b.Rf, n); // front to back and back again, seen from A's back
+    MatMul(roundB, b.Rf, a.Rb, n); // seen from B's front
+
+    CScatterMatrix series(n);
+    series.Zero();
+    ComplexMatrix left = AllocComplexMatrix(n, n), right = AllocComplexMatrix(n, n);
+    IdentityMatrix(left, n);  // (A.Rb B.Rf)^k
+    IdentityMatrix(right, n); // (B.Rf A.Rb)^k
+    for (int k = 0; k < 200; ++k) {
+        MatMul(scratch, left, a.Tf, n); // (A.Rb B.Rf)^k A.Tf
+        MatMul(product, b.Tf, scratch, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                series.Tf[i][j] += product[i][j];
+        MatMul(product, b.Rf, scratch, n);
+        MatMul(scratch, a.Tb, product, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                series.Rf[i][j] += scratch[i][j];
+        MatMul(scratch, right, b.Tb, n); // (B.Rf A.Rb)^k B.Tb
+        MatMul(product, a.Tb, scratch, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                series.Tb[i][j] += product[i][j];
+        MatMul(product, a.Rb, scratch, n);
+        MatMul(scratch, b.Tf, product, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                series.Rb[i][j] += scratch[i][j];
+        MatMul(scratch, left, roundA, n);
+        std::swap(left, scratch);
+        MatMul(scratch, right, roundB, n);
+        std::swap(right, scratch);
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            series.Rf[i][j] += a.Rf[i][j];
+            series.Rb[i][j] += b.Rb[i][j];
+        }
+    for (ComplexMatrix m : {product, scratch, roundA, roundB, left, right})
+        FreeComplexMatrix(m);
+
+    PAIR(&a, b, beams);
+    EXPECT_LT(MaxDifference(a, series), 1e-12);
+}
+
+TEST(Pairing, RepeatedGapIsOneThickGap) {
+    for (double zSign : {1.0, -1.0}) {
+        BeamWaveVectors beams = FourBeams(zSign);
+        const double d = 0.9;
+        CScatterMatrix gap(8), thick(8);
+        gap.SetIdentity();
+        thick.SetIdentity();
+        ShiftReferencePlanes(&gap, Vec3{0, 0, d / 2}, Vec3{0, 0, d / 2}, beams);
+        ShiftReferencePlanes(&thick, Vec3{0, 0, 25 * d / 2}, Vec3{0, 0, 25 * d / 2}, beams);
+        Repeat(&gap, 25, beams);
+        EXPECT_LT(MaxDifference(gap, thick), 1e-13);
+    }
+}
+
+} // namespace
