@@ -1,0 +1,2 @@
+# positions must be finite numbers
+openxyz not_finite.xyz
