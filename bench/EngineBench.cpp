@@ -1,0 +1,76 @@
+// Timing of the engine's inner operations: full-mode pairing, repetition by
+// doubling and the lattice sums of one sublattice.
+#include "base/Constants.h"
+#include "engine/BeamWaveVectors.h"
+#include "engine/LatticeSums.h"
+#include "engine/ScatterMatrix.h"
+#include "engine/SpecialFunctions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+BeamWaveVectors Beams(int nbeams) {
+    const double k0 = 3.0;
+    const double k[3] = {0.5, 0.2, std::sqrt(k0 * k0 - 0.29)};
+    std::vector<Complex> g(nbeams);
+    for (int b = 0; b < nbeams; ++b)
+        g[b] = Complex(0.7 * (b % 5), 0.9 * (b / 5));
+    BeamWaveVectors beams;
+    ComputeBeamWaveVectors(k, k0, g.data(), nbeams, &beams);
+    return beams;
+}
+
+CScatterMatrix Piece(int n) {
+    CScatterMatrix p(n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double x = std::sin(1.3 * i + 0.7 * j), y = std::cos(0.4 * i - 1.1 * j);
+            p.Tf[i][j] = p.Tb[i][j] = Complex((i == j ? 0.9 : 0.0) + 0.01 * x, 0.01 * y);
+            p.Rf[i][j] = p.Rb[i][j] = Complex(0.02 * y, 0.02 * x);
+        }
+    return p;
+}
+
+void BM_PairFull(benchmark::State& state) {
+    int nbeams = static_cast<int>(state.range(0));
+    BeamWaveVectors beams = Beams(nbeams);
+    CScatterMatrix stack = Piece(2 * nbeams), piece = Piece(2 * nbeams);
+    for (auto _ : state) {
+        CScatterMatrix a(stack);
+        PAIR(&a, piece, beams);
+        benchmark::DoNotOptimize(a.Tf[0][0]);
+    }
+}
+BENCHMARK(BM_PairFull)->Arg(5)->Arg(20)->Arg(50);
+
+void BM_Repeat(benchmark::State& state) {
+    BeamWaveVectors beams = Beams(20);
+    CScatterMatrix piece = Piece(40);
+    for (auto _ : state) {
+        CScatterMatrix p(piece);
+        Repeat(&p, static_cast<int>(state.range(0)), beams);
+        benchmark::DoNotOptimize(p.Tf[0][0]);
+    }
+}
+BENCHMARK(BM_Repeat)->Arg(10)->Arg(300);
+
+void BM_XMAT(benchmark::State& state) {
+    int lmax = static_cast<int>(state.range(0));
+    std::vector<double> elm(constants::kElmTableSize);
+    FillElmTable(elm.data(), lmax);
+    ComplexMatrix odd = AllocComplexMatrix(28, 28), even = AllocComplexMatrix(36, 36);
+    for (auto _ : state)
+        XMAT(odd, even, lmax, Complex(4.0, 0.01), Vec2{0.5, 0.2}, Vec2{4.0, 0.0},
+             Vec2{2.0, 3.4641016151377544}, elm.data());
+    FreeComplexMatrix(odd);
+    FreeComplexMatrix(even);
+}
+BENCHMARK(BM_XMAT)->Arg(3)->Arg(7);
+
+} // namespace
+
+BENCHMARK_MAIN();
