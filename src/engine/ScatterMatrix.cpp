@@ -2,6 +2,7 @@
 
 #include "base/Fatal.h"
 
+#include <cassert>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -94,6 +95,7 @@ void ShiftReferencePlanes(CScatterMatrix* piece, const Vec3& dF, const Vec3& dB,
                           const BeamWaveVectors& beams) {
     const double a = dF.z, b = dB.z;
     const int nbeams = piece->N / 2;
+    assert(beams.Count() >= nbeams);
     for (int g = 0; g < nbeams; ++g) { // column beam (incoming)
         Complex kg = beams.KzForward(g);
         for (int h = 0; h < nbeams; ++h) { // row beam (outgoing)
