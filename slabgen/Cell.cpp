@@ -59,7 +59,8 @@ Cell cellFromLengthsAndAngles(double a, double b, double c, double alpha, double
         c * std::sqrt(1.0 - cosA * cosA - cosB * cosB - cosG * cosG + 2.0 * cosA * cosB * cosG) /
             sinG};
     if (!finite(cell.a) || !finite(cell.b) || !finite(cell.c))
-        fail("Error: unitcell: the angles %g %g %g do not form a cell\n", alpha, beta, gamma);
+        fail("Error: unitcell: the angles %.10g %.10g %.10g do not form a cell\n", alpha, beta,
+             gamma);
     return cell;
 }
 

@@ -35,6 +35,8 @@ void buildLayers(const Structure& s, int slabs, PositionStyle style) {
 
     const int n = slabs;
     const double d = (cell.a.z + cell.b.z + cell.c.z) / n;
+    if (!(d > 0.0) || !std::isfinite(d))
+        fail("Error: %s: the unit cell has no height along z to cut into slabs\n", command);
     if (std::fabs(cell.c.x) > 0.01 || std::fabs(cell.c.y) > 0.01) {
         std::printf("Warning, layers will be build up along z-axis and not around c-axis\n");
         std::printf("The unit cell will be repeatable but you should check the terminations\n");

@@ -9,6 +9,7 @@ enum class PositionStyle {
     GridSplit, // each value written as a multiple of a_x / 4 plus the rest
 };
 
-// Prints the slab definition of the cell cut into `slabs` slabs (at least 1).
+// Prints the slab definition of the cell cut into `slabs` slabs (at least 1;
+// the cell needs a positive height a_z + b_z + c_z).
 // The atom list is not changed.
 void buildLayers(const Structure& s, int slabs, PositionStyle style);
