@@ -64,8 +64,11 @@ def ensure_packages():
     if not missing:
         return
     print("installing " + " ".join(missing), file=sys.stderr)
-    subprocess.run(["apt-get", "update"], check=True)
-    subprocess.run(["apt-get", "install", "-y"] + missing, check=True)
+    root = [] if os.geteuid() == 0 else ["sudo"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(root + ["apt-get", "update", "-qq"], check=True, env=env)
+    subprocess.run(root + ["apt-get", "install", "-y", "-qq", "--no-install-recommends"] + missing,
+                   check=True, env=env)
 
 
 def package_version(name):
