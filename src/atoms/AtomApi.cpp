@@ -47,14 +47,16 @@ PairFunction TakePairFunction(lua_State* L) {
 }
 
 // Refuses a call with fewer than `count` arguments with the interpreter's
-// bad-argument error ("value expected") on the first missing one, so no
-// reference is taken of an empty stack slot.
+// bad-argument error "value expected" on argument `count`, so no reference
+// is taken of an empty stack slot.
 void RequireArguments(lua_State* L, int count) {
     luaL_checkany(L, count);
 }
 
-// The magnetic model behind the first argument; any other value, or a
-// handle of another model, is refused and nothing changes.
+// The magnetic model (NewMagneticAtom) behind the first argument.  A value
+// that is no atom handle raises "First argument is not an atomtype", the
+// handle of another model "First argument is not a magnetic atom"; either
+// way nothing changes.
 CMagneticAtom* CheckMagneticAtom(lua_State* L) {
     CAtom* atom = CheckAtom(L, 1, "First argument is not an atomtype");
     if (!Store().Owns(atom)) luaL_error(L, "First argument is not an atomtype");
