@@ -2,6 +2,7 @@
 
 #include "atoms/AtomApi.h"
 #include "fit/FitApi.h"
+#include "results/QueueApi.h"
 #include "results/ResultsApi.h"
 #include "script/LuaHeaders.h"
 #include "script/SimulationApi.h"
@@ -74,5 +75,6 @@ lua_State* CreateInterpreter() {
     OpenSlabApi(L);
     OpenFitApi(L);
     OpenResultsApi(L);
+    OpenQueueApi(L);
     return L;
 }

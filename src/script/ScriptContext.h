@@ -4,6 +4,7 @@
 
 #include "atoms/AtomStore.h"
 #include "fit/CFit.h"
+#include "results/Queue.h"
 
 struct lua_State;
 class CSimulation;
@@ -31,6 +32,10 @@ struct ScriptContext {
     // for the whole run; reset to a fresh CLuaFit by the runner before the
     // script loads, filled and used by the vovu.fit functions.
     CLuaFit fit;
+
+    // The calculation queue (vovu.queue).  Empty at start; only
+    // vovu.queue.Clear removes jobs.
+    CQueue queue;
 };
 
 extern ScriptContext g_script;

@@ -1,0 +1,36 @@
+// The calculation queue: light settings recorded one by one (energy, angle
+// or polarization scans) and computed in one go on a copy of the state.
+#pragma once
+
+#include "base/CVector.h"
+#include "setup/CLight.h"
+
+class CSimulation;
+
+// One queued light setting with its results.
+class CQueueJob {
+public:
+    CLight light;                // copied whole when the job is added
+    CVector<double> reflected;   // per beam, from the last Run; empty until then
+    CVector<double> transmitted; // per beam, from the last Run
+    CVector<double> fields;      // field values from the last CalcFields; empty until then
+};
+
+using CQueue = CVector<CQueueJob>;
+
+// Computes the intensities of every job on a private copy of sim (the copy's
+// light replaced by the job's, its film built and its intensities taken),
+// writing "finished %i\n" after each job.  sim itself, its intensities and
+// the stack matrix of the last vovu.Scatter stay untouched; the atoms get the
+// field values sim holds when the run starts.
+void RunQueue(const CSimulation& sim, CQueue& queue);
+
+// Loads job i into sim: its intensities, its field values and its light; i
+// becomes the active job.
+void ActivateJob(CSimulation& sim, const CQueue& queue, int i);
+
+// For each job in order: loads its field values and light into sim, computes
+// the field values on sim and stores them in the job.  sim is left with the
+// last job's light and field values.  Stops at the first job whose structure
+// cannot be expanded (message written) and returns false.
+bool CalcQueueFields(CSimulation& sim, CQueue& queue);

@@ -1,0 +1,76 @@
+#include "results/QueueApi.h"
+
+#include "results/Fields.h"
+#include "results/Queue.h"
+#include "script/ApiHelpers.h"
+#include "script/ScriptContext.h"
+#include "setup/CSimulation.h"
+
+namespace {
+
+int Add(lua_State*) {
+    CQueueJob job;
+    job.light = Sim().light;
+    g_script.queue.push_back(job);
+    return 0;
+}
+
+int Clear(lua_State*) {
+    g_script.queue.clear();
+    return 0;
+}
+
+int GetN(lua_State* L) {
+    lua_pushinteger(L, g_script.queue.size());
+    return 1;
+}
+
+int Run(lua_State*) {
+    RunQueue(Sim(), g_script.queue);
+    return 0;
+}
+
+int Activate(lua_State* L) {
+    ActivateJob(Sim(), g_script.queue, CheckIndex(L, 1, g_script.queue.size()));
+    return 0;
+}
+
+// A structure that cannot be expanded is treated as by ExpandStructure: its
+// message has been written and a script error is raised, which a script may
+// catch with pcall.  Jobs before the failing one keep their new values; the
+// state holds the failing job's light.
+int CalcFields(lua_State* L) {
+    if (!CalcQueueFields(Sim(), g_script.queue))
+        return luaL_error(L, "Error in CalcFields: the film structure could not be expanded");
+    return 0;
+}
+
+// GetField(i, k): field value k of job i; 1.0 where the job holds none.
+int GetField(lua_State* L) {
+    const CQueueJob& job = g_script.queue[CheckIndex(L, 1, g_script.queue.size())];
+    const int k = CheckTruncatedInt(L, 2);
+    luaL_argcheck(L, k >= 0, 2, "index out of range");
+    lua_pushnumber(L, k < job.fields.size() ? job.fields[k] : 1.0);
+    return 1;
+}
+
+// GetLayeredField(): field values of the current state.  A structure that
+// cannot be expanded leaves the values as they were and raises a script
+// error after its message, as ExpandStructure does.
+int GetLayeredField(lua_State* L) {
+    if (!ComputeLayerFields(Sim()))
+        return luaL_error(L, "Error in GetLayeredField: the film structure could not be expanded");
+    return 0;
+}
+
+} // namespace
+
+void OpenQueueApi(lua_State* L) {
+    static const luaL_Reg queue[] = {{"Add", Add},           {"Clear", Clear},
+                                     {"GetN", GetN},         {"Run", Run},
+                                     {"Activate", Activate}, {"CalcFields", CalcFields},
+                                     {"GetField", GetField}, {nullptr, nullptr}};
+    static const luaL_Reg globals[] = {{"GetLayeredField", GetLayeredField}, {nullptr, nullptr}};
+    AddApiFunctions(L, "queue", queue);
+    AddGlobalFunctions(L, globals);
+}
