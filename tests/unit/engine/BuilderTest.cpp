@@ -1,0 +1,148 @@
+// The builder: how structure texts become stacks, layer values, and how
+// evaluation errors are reported.
+#include "physics/engine_stack/FilmFixture.h"
+
+#include "engine/BeamWaveVectors.h"
+#include "engine/HomogeneousLayers.h"
+#include "engine/SlabScattering.h"
+
+#include <gtest/gtest.h>
+
+using namespace film;
+
+namespace {
+
+void ExpectSame(const CScatterMatrix& a, const CScatterMatrix& b, double tolerance = 1e-15) {
+    ASSERT_EQ(a.N, b.N);
+    for (int i = 0; i < a.N; ++i)
+        for (int j = 0; j < a.N; ++j) {
+            EXPECT_LE(Modulus(a.Tf[i][j] - b.Tf[i][j]), tolerance) << i << "," << j;
+            EXPECT_LE(Modulus(a.Rf[i][j] - b.Rf[i][j]), tolerance) << i << "," << j;
+            EXPECT_LE(Modulus(a.Tb[i][j] - b.Tb[i][j]), tolerance) << i << "," << j;
+            EXPECT_LE(Modulus(a.Rb[i][j] - b.Rb[i][j]), tolerance) << i << "," << j;
+        }
+}
+
+std::unique_ptr<CScatterMatrix> Built(Film& f, const char* text) {
+    f.Structure(text);
+    return f.Run();
+}
+
+struct TwoSlabs : Film {
+    TwoSlabs() {
+        Plane(3.0, Atom(26.0, 3.5));
+        Plane(2.0, Atom(8.0, 0.1));
+        sim.lattice.AddBeam(1, 0);
+        Glancing(20.0, false, 10.0);
+    }
+};
+
+} // namespace
+
+TEST(Builder, EmptyFilmIsTheIdentity) {
+    TwoSlabs f;
+    CScatterMatrix identity(4);
+    identity.SetIdentity();
+    ExpectSame(*Built(f, ""), identity, 0.0);
+    EXPECT_EQ(f.T(0), 1.0);
+    EXPECT_EQ(f.R(0), 0.0);
+}
+
+TEST(Builder, OneSlabIsThatSlabsShiftedMatrices) {
+    TwoSlabs f;
+    BeamWaveVectors beams;
+    ComputeBeamWaveVectors(f.sim.light.k, f.sim.light.k0, f.sim.lattice.g.data(), f.sim.lattice.N,
+                           &beams);
+    CScatterMatrix slab(4);
+    ComputeSlabMatrix(f.sim, f.sim.slabs[1], 1.0, beams, &slab);
+    const auto built = Built(f, "1");
+    ExpectSame(*built, slab, 0.0);
+    EXPECT_EQ(built->frontOffset, 1.0);
+    EXPECT_EQ(built->backOffset, 1.0);
+}
+
+// Groups: repetition by doubling equals the written-out text; groups
+// repeated fewer than once and empty groups contribute nothing; names stand
+// for their finished matrices.
+TEST(Builder, GroupsNamesAndEquivalentTexts) {
+    const std::pair<const char*, const char*> same[] = {
+        {"0,0*(1),0", "0,0"},       {"0*(1),0", "0"},          {"0,2*(),1", "0,1"},
+        {"3*(0,1)", "0,1,0,1,0,1"}, {"(0,1),1", "0,1,1"},      {"2*(0,2*(1))", "0,1,1,0,1,1"},
+        {"A,1", "0,1,1,1"},         {"B,B", "1,0,1,1,1,0,1,1"}};
+    for (int ms : {kMsKinematic, kMsNone, kMsLayer}) {
+        TwoSlabs f;
+        f.sim.multipleScattering = ms;
+        f.Crystal("A", "0,2*(1)");
+        f.Crystal("B", "1,A");
+        for (const auto& pair : same) {
+            SCOPED_TRACE(std::string(pair.first) + " ms " + std::to_string(ms));
+            const auto a = Built(f, pair.first);
+            const auto b = Built(f, pair.second);
+            ExpectSame(*a, *b, 1e-14);
+        }
+    }
+}
+
+TEST(Builder, ErrorsReportTheSpecificThenTheGeneralMessage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0,MISSING", "Error: Variable MISSING not found\n"},
+        {"0,7", "Error while parsing structure: Index 7 out of range\n"},
+        {"0,2*(1,X)", "Error: Variable X not found\n"},
+        {"H2", "Error: Building homogeneous slabs by using homogeneous slabs is not supported "
+               "yet.\n"}};
+    for (const auto& c : cases) {
+        TwoSlabs f;
+        if (std::string(c.first) == "H2") {
+            f.Hom("H1", "0");
+            f.Hom("H2", "H1");
+        }
+        f.Structure(c.first);
+        testing::internal::CaptureStderr();
+        const auto stack = f.Run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, std::string(c.second) +
+                           "Error in BuildScatterMatrix: Could not interpret script\n");
+        EXPECT_TRUE(std::isfinite(f.R()));
+    }
+}
+
+// Each slab occurrence gets the field factor of its number on its own level
+// (1.0 beyond the list), and the level's number is the layer index.
+TEST(Builder, LayerValuesFollowTheSlabCounterOfEachLevel) {
+    for (int ms : {kMsLayer, kMsInteratomic}) {
+        Film f;
+        std::vector<double> seen;
+        std::vector<int> indices;
+        CSimulation* sim = &f.sim;
+        f.Plane(3.0, f.Keep(new CScatteringFactorFunctionAtom([&](double, double w) {
+            seen.push_back(w);
+            indices.push_back(sim->layerIndex);
+            return Vec2{10.0, 1.0};
+        })));
+        f.sim.multipleScattering = ms;
+        for (double v : {0.5, 0.25})
+            f.sim.fieldFactors.push_back(v);
+        f.Structure("0,0,(0,0,0)");
+        f.Run();
+        if (ms == kMsInteratomic) {
+            EXPECT_EQ(seen, std::vector<double>(5, 1.0));
+        } else {
+            EXPECT_EQ(seen, (std::vector<double>{0.5, 0.25, 0.5, 0.25, 1.0}));
+        }
+        EXPECT_EQ(indices, (std::vector<int>{0, 1, 0, 1, 2}));
+    }
+}
+
+TEST(Builder, NamedEntriesAreBuiltInListOrder) {
+    TwoSlabs f;
+    // LATER is still the zero matrix when EARLY is built.
+    f.Crystal("EARLY", "LATER");
+    f.Crystal("LATER", "0");
+    f.Structure("EARLY");
+    const auto stack = f.Run();
+    EXPECT_EQ(f.T(0), 0.0);
+    EXPECT_EQ(f.R(0), 0.0);
+    const auto direct = Built(f, "LATER");
+    const auto slab = Built(f, "0");
+    ExpectSame(*direct, *slab, 0.0);
+}

@@ -1,0 +1,79 @@
+// HOSLAB limits, the interface profile and the interface slicing.
+#include "physics/engine_stack/FilmFixture.h"
+
+#include "engine/HomogeneousLayers.h"
+
+#include <gtest/gtest.h>
+
+using namespace film;
+
+namespace {
+
+const Complex kBeams[] = {Complex(0.0, 0.0), Complex(1.2, -0.4), Complex(5.0, 0.0)};
+
+} // namespace
+
+TEST(HOSLAB, EqualMediaTransmitWithThePropagationPhase) {
+    const Complex kappa(4.0, 0.01);
+    CScatterMatrix m(6);
+    HOSLAB(3, kappa, kappa, kappa, 0.5, 0.2, kBeams, 7.0, &m);
+    for (int b = 0; b < 3; ++b) {
+        const double qx = 0.5 + kBeams[b].re, qy = 0.2 + kBeams[b].im;
+        const Complex kz = ComplexSqrt(kappa * kappa - Complex(qx * qx + qy * qy));
+        for (int p = 0; p < 2; ++p) {
+            const int i = 2 * b + p;
+            EXPECT_LT(Modulus(m.Tf[i][i] - ExpI(7.0 * kz)), 1e-14);
+            EXPECT_LT(Modulus(m.Tb[i][i] - ExpI(7.0 * kz)), 1e-14);
+            EXPECT_LT(Modulus(m.Rf[i][i]), 1e-15);
+            EXPECT_LT(Modulus(m.Rb[i][i]), 1e-15);
+        }
+    }
+    EXPECT_EQ(m.Tf[0][1], Complex());
+    EXPECT_EQ(m.Tf[0][2], Complex());
+}
+
+TEST(HOSLAB, ZeroThicknessBetweenEqualOuterMediaIsTheIdentity) {
+    CScatterMatrix m(6);
+    HOSLAB(3, Complex(4.0), Complex(3.9, 0.2), Complex(4.0), 0.5, 0.2, kBeams, 0.0, &m);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_LT(Modulus(m.Tf[i][i] - Complex(1.0)), 1e-14) << i;
+        EXPECT_LT(Modulus(m.Rf[i][i]), 1e-14) << i;
+    }
+}
+
+TEST(HOSLAB, VanishingDenominatorIsFatal) {
+    // A beam at exact grazing emergence in equal media: kz = 0 everywhere.
+    const Complex g[] = {Complex(0.0)};
+    CScatterMatrix m(2);
+    EXPECT_EXIT(HOSLAB(1, Complex(4.0), Complex(4.0), Complex(4.0), 4.0, 0.0, g, 1.0, &m),
+                testing::ExitedWithCode(1), "^Stop, FATAL ERROR IN HOSLAB$");
+}
+
+TEST(InterfaceProfile, StepAndErrorFunction) {
+    EXPECT_EQ(InterfaceProfile(-1.0, 0.0), 0.0);
+    EXPECT_EQ(InterfaceProfile(1e-300, 0.0), 1.0);
+    EXPECT_EQ(InterfaceProfile(0.0, 0.0), 0.5); // the mean of the two media
+    EXPECT_DOUBLE_EQ(InterfaceProfile(2.0, 2.0), 0.5 * (1.0 + std::erf(1.0 / std::sqrt(2.0))));
+    EXPECT_DOUBLE_EQ(InterfaceProfile(-2.0, -2.0), InterfaceProfile(-2.0, 2.0));
+}
+
+TEST(RoughInterfaceLayer, NoSlicesIsTransparentAndOneSliceIsTheMeanMedium) {
+    Film f;
+    f.Plane(3.0, f.Atom(26.0, 3.5));
+    f.Plane(2.0, f.Atom(8.0, 0.1));
+    f.Interface("NONE", "0", "1", 10.0, 0, 2.0);
+    f.Interface("ONE", "0", "1", 10.0, 1, 2.0);
+    f.Glancing(0.5);
+    f.Structure("NONE");
+    const auto none = f.Run();
+    EXPECT_EQ(none->Tf[1][1], Complex(1.0));
+    EXPECT_EQ(none->Rf[1][1], Complex());
+    f.Structure("ONE");
+    const auto one = f.Run();
+    const cplx eps = 0.5 * (Dielectric(cplx(26.0, -3.5), 1.0 / 27.0, f.K0()) +
+                            Dielectric(cplx(8.0, -0.1), 1.0 / 18.0, f.K0()));
+    cplx r, t;
+    TransferMatrixFilm({{eps, 10.0}}, f.K0(), f.Q(), f.Kz(), false, &r, &t);
+    EXPECT_LT(Rel(C(one->Rf[1][1]), r), 1e-10);
+    EXPECT_LT(Rel(C(one->Tf[1][1]), t), 1e-10);
+}
