@@ -1,0 +1,124 @@
+-- Resonant magnetic reflectivity of an Fe/Cr superlattice at the iron L3 edge
+--
+-- Specular reflectivity of [Fe 11.5 A / Cr 11.5 A] x 10 on MgO(001), measured
+-- at 707 eV (the Fe L3 resonance) with left and right circularly polarized
+-- light, and the asymmetry (R_L - R_R) / (R_L + R_R): X-ray magnetic circular
+-- dichroism in reflection, as used to find magnetization profiles.
+--
+-- Geometry: the surface is the x-y plane, z its normal. Angles are in degrees;
+-- theta is measured from +z, so light falling onto the film from above has
+-- theta = 90 + glancing angle (theta = 180 would be normal incidence). The
+-- light travels in the x-z plane (phi = 0) and the iron magnetization lies in
+-- the plane along +x (a saturating field along the beam projection: the
+-- longitudinal geometry, where circular dichroism in reflection is largest).
+--
+-- Run:  scripts/run --plot examples/magnetic_multilayer.lua
+-- Writes magnetic_multilayer.dat (and .png with --plot) in the current folder.
+
+-------------------------------------------------------------------------------
+-- Parameters
+-------------------------------------------------------------------------------
+local STEP = 0.25          -- degrees between points; 0.02 gives a fine curve
+local FIRST, LAST = 1, 60  -- glancing-angle range, degrees
+local ANTIPARALLEL = false -- true: neighbouring Fe layers magnetized opposite
+                           -- (antiferromagnetic coupling through Cr); this
+                           -- doubles the magnetic period and gives magnetic
+                           -- peaks at half-order positions
+local ENERGY = 707         -- eV, near the maximum of the Fe L3 resonance
+local PERIODS = 10
+
+-------------------------------------------------------------------------------
+-- Iron near L3: a resonant magnetic atom
+-------------------------------------------------------------------------------
+-- Tabulated element data have no white line at the L edges, so iron is given
+-- as a resonant magnetic atom with factors (in electrons) of the size found at
+-- the L3 maximum of metallic iron. The scattering tensor is F0*I + F1*A(m),
+-- A(m) the antisymmetric matrix of the magnetization direction m:
+--   F0 = f1 - i*f2 = -12 - 45i   (charge part; f2 > 0 is absorption)
+--   F1 = m1 - i*m2 =  12 -  8i   (magnetic part)
+-- For circular light travelling along m the factor is F0 +- i*F1, so m1 shifts
+-- the absorption (the XMCD of about 25 %) and m2 the refraction.
+-- For an energy scan, use vovu.atom.NewMagneticFunctionAtom (factors from Lua
+-- functions of the energy) or NewMagneticFileAtom (measured spectra).
+local F1, F2, M1, M2 = -12, 45, 12, 8
+local feUp = vovu.atom.NewMagneticAtom(F1, F2, M1, M2, 90, 0)     -- m along +x
+local feDown = vovu.atom.NewMagneticAtom(F1, F2, M1, M2, 90, 180) -- m along -x
+
+-- Chromium and the MgO substrate from the built-in element data (tabulated
+-- f1, f2 of Chantler; 707 eV is above the Cr L and O K edges).
+local cr = vovu.atom.NewAtom("Cr")
+local mg = vovu.atom.NewAtom("Mg")
+local ox = vovu.atom.NewAtom("O")
+
+-------------------------------------------------------------------------------
+-- Lattice and slabs
+-------------------------------------------------------------------------------
+-- bcc Fe(001) and Cr(001) share the square surface cell a = 2.87 A; each bcc
+-- cell is two atomic planes 1.435 A apart, the second shifted by (a/2, a/2).
+-- At 707 eV the wavelength (17.5 A) is much longer than a, so only the
+-- specular beam (0,0) leaves the film: the default beam set suffices.
+local a = 2.87
+vovu.rl.Set(Vec2(a, 0), Vec2(0, a), a)
+vovu.light.SetEnergy(ENERGY)
+
+-- Slabs (index: content), each holding one atom per surface cell; positions
+-- are relative to the slab's middle plane.
+local d = a / 2
+vovu.slab.AddSlabs(6, d)
+vovu.slab.AddAtom(0, feUp, Vec3(0, 0, 0))          -- 0, 1: Fe, m along +x
+vovu.slab.AddAtom(1, feUp, Vec3(a / 2, a / 2, 0))
+vovu.slab.AddAtom(2, feDown, Vec3(0, 0, 0))        -- 2, 3: Fe, m along -x
+vovu.slab.AddAtom(3, feDown, Vec3(a / 2, a / 2, 0))
+vovu.slab.AddAtom(4, cr, Vec3(0, 0, 0))            -- 4, 5: Cr
+vovu.slab.AddAtom(5, cr, Vec3(a / 2, a / 2, 0))
+-- 6: MgO. MgO(001) grows on Fe(001) turned by 45 degrees: its surface cell
+-- (a_MgO / sqrt 2 = 2.98 A) holds one Mg and one O per plane, planes 2.106 A
+-- apart. On the 2.87 A cell the plane spacing is stretched to keep the bulk
+-- density: 2.106 * (2.98 / 2.87)^2 = 2.27 A.
+vovu.slab.AddSlabs(1, 2.27)
+vovu.slab.AddAtom(6, mg, Vec3(0, 0, 0))
+vovu.slab.AddAtom(6, ox, Vec3(a / 2, a / 2, 0))
+
+-------------------------------------------------------------------------------
+-- The film, front (top) first
+-------------------------------------------------------------------------------
+-- Fe and Cr layers of 4 bcc cells (8 planes, 11.5 A) each: period 23 A, so
+-- the first superlattice Bragg peak lies at sin(glancing) = lambda / (2*23 A),
+-- about 22 degrees. Groups n*(...) are computed once and repeated by doubling.
+vovu.slab.CreateCrystal("FeUp", "4*(0,1)")
+vovu.slab.CreateCrystal("FeDown", "4*(2,3)")
+vovu.slab.CreateCrystal("Cr", "4*(4,5)")
+-- The substrate: 2000 MgO planes (0.45 um) averaged into a homogeneous layer,
+-- thick enough to absorb what the multilayer transmits.
+vovu.slab.CreateHom("MgO", "2000*(6)")
+if ANTIPARALLEL then
+  vovu.slab.SetStructure(string.format("%d*(FeUp,Cr,FeDown,Cr),MgO", PERIODS // 2))
+else
+  vovu.slab.SetStructure(string.format("%d*(FeUp,Cr),MgO", PERIODS))
+end
+
+-------------------------------------------------------------------------------
+-- Angle scan with both helicities
+-------------------------------------------------------------------------------
+-- Polarization letters: L = (e_theta + i e_phi)/sqrt 2, R = (e_theta - i
+-- e_phi)/sqrt 2 (time factor exp(-i omega t)); L has positive helicity.
+local function reflectivity(letter)
+  vovu.light.SetPolarization(letter)
+  vovu.Scatter()
+  return vovu.GetReflectedIntensity(0)
+end
+
+local out = assert(io.open("magnetic_multilayer.dat", "w"))
+out:write("# glancing_deg theta_deg R_left R_right asymmetry\n")
+local n = math.floor((LAST - FIRST) / STEP + 0.5)
+for i = 0, n do
+  local glancing = FIRST + i * STEP
+  vovu.light.SetThetaPhi(90 + glancing, 0)
+  local rl = reflectivity("L")
+  local rr = reflectivity("R")
+  out:write(string.format("%.4f %.4f %.6e %.6e %.6f\n", glancing, 90 + glancing,
+                          rl, rr, (rl - rr) / (rl + rr)))
+end
+out:close()
+print(string.format("magnetic_multilayer.dat: %d angles from %g to %g degrees at %g eV",
+                    n + 1, FIRST, FIRST + n * STEP, ENERGY))
