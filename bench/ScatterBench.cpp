@@ -1,0 +1,102 @@
+// Representative workloads of vovu.Scatter, each benchmark iteration one
+// complete calculation (build of the film and intensities), stepping the
+// angle from one iteration to the next as a scan does:
+//   BM_MultilayerScan/n      a homogeneous bilayer repeated n times
+//   BM_CrystalBraggScan      a 200-slab crystal across its Bragg peak, LMAX 1, one beam
+//   BM_ManyBeams             a 40-slab film with 13 beams at LMAX 2
+//   BM_InteratomicSlab       one two-atom slab in the INTERATOMIC mode at LMAX 3
+#include "atoms/IsotropicAtoms.h"
+#include "engine/Builder.h"
+#include "engine/ScatterMatrix.h"
+#include "results/Intensities.h"
+#include "setup/CSimulation.h"
+#include "setup/LayerList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Workload {
+    CSimulation sim;
+    CScatteringFactorAtom heavy{Complex(26.0, -3.5)};
+    CScatteringFactorAtom light{Complex(8.0, -0.1)};
+
+    explicit Workload(int lmax) {
+        sim.LMAX = lmax;
+        sim.RefillCoefficientTable();
+        sim.lattice.SetLattice({3.0, 0.0}, {0.0, 3.0}, 3.0);
+        sim.light.SetEnergy(8000.0);
+        AddSlabs(sim, 1, 3.0);
+        AddSlabs(sim, 1, 2.0);
+        AddAtomToSlab(sim.slabs[0], &heavy, Vec3{0.0, 0.0, 0.0});
+        AddAtomToSlab(sim.slabs[1], &light, Vec3{1.5, 1.5, 0.0});
+    }
+    void Run(double thetaDeg) {
+        sim.light.SetThetaPhi(thetaDeg, 0.0);
+        CScatterMatrix stack(2 * sim.lattice.N);
+        BuildScatterMatrix(sim, &stack);
+        ComputeIntensities(sim, stack);
+        benchmark::DoNotOptimize(sim.reflected[0]);
+    }
+    void Layer(const char* name, const char* text) {
+        CLayerSpec spec;
+        spec.kind = kLayerHomogeneous;
+        spec.structure = MakeText(text);
+        AddOrReplaceLayer(sim, name, spec);
+    }
+};
+
+// Glancing angles 0.1 ... 3 degrees in 300 steps, repeated.
+double ScanTheta(long i, double from, double to, int steps) {
+    return 90.0 - (from + (to - from) * static_cast<double>(i % steps) / steps);
+}
+
+void BM_MultilayerScan(benchmark::State& state) {
+    Workload w(1);
+    w.Layer("A", "10*(0)");
+    w.Layer("B", "10*(1)");
+    const std::string film = std::to_string(state.range(0)) + "*(A,B)";
+    AssignText(w.sim.structure, film.c_str());
+    long i = 0;
+    for (auto _ : state)
+        w.Run(ScanTheta(i++, 0.1, 3.0, 300));
+}
+BENCHMARK(BM_MultilayerScan)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_CrystalBraggScan(benchmark::State& state) {
+    Workload w(1);
+    AssignText(w.sim.structure, "200*(0)");
+    long i = 0;
+    for (auto _ : state)
+        w.Run(ScanTheta(i++, 14.5, 15.5, 200));
+}
+BENCHMARK(BM_CrystalBraggScan)->Unit(benchmark::kMicrosecond);
+
+void BM_ManyBeams(benchmark::State& state) {
+    Workload w(2);
+    w.sim.lattice.SetRadius(4.2);
+    state.counters["beams"] = w.sim.lattice.N;
+    AssignText(w.sim.structure, "20*(0,1)");
+    long i = 0;
+    for (auto _ : state)
+        w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+}
+BENCHMARK(BM_ManyBeams)->Unit(benchmark::kMillisecond);
+
+void BM_InteratomicSlab(benchmark::State& state) {
+    Workload w(3);
+    w.sim.multipleScattering = kMsInteratomic;
+    AddAtomToSlab(w.sim.slabs[0], &w.light, Vec3{1.5, 1.5, 0.5});
+    AssignText(w.sim.structure, "0");
+    long i = 0;
+    for (auto _ : state)
+        w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+}
+BENCHMARK(BM_InteratomicSlab)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// (The program's main is BENCHMARK_MAIN in EngineBench.cpp.)
