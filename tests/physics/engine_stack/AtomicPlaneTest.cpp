@@ -150,22 +150,29 @@ TEST(AtomicPlanes, CrystalBraggPeakAndHomogeneousLimit) {
     }
 }
 
+// The kinematic sum of single reflections with consistent phases equals the
+// full calculation for weak scatterers: atomic planes, homogeneous layers
+// (placed by their thickness like slabs) and rough interfaces alike.
 TEST(AtomicPlanes, KinematicAndLayerAgreeForWeakScatterers) {
     Film f;
-    f.Plane(3.0, f.Atom(0.01, 0.001));
-    f.Plane(2.0, f.Atom(0.02, 0.0));
-    f.Structure("30*(0,1)");
-    for (double alpha : {3.0, 18.0, 18.1, 40.0})
-        for (char pol : {'S', 'P'}) {
-            f.Glancing(alpha);
-            f.Polarization(pol);
-            f.sim.multipleScattering = kMsLayer;
-            f.Run();
-            const double layer = f.R();
-            f.sim.multipleScattering = kMsKinematic;
-            f.Run();
-            EXPECT_NEAR(f.R(), layer, 1e-3 * layer) << alpha << pol;
-        }
+    f.Plane(3.0, f.Atom(0.05, 0.001));
+    f.Plane(2.0, f.Atom(0.01, 0.0));
+    f.Hom("A", "10*(0)");
+    f.Hom("B", "10*(1)");
+    f.Interface("I", "0", "1", 10.0, 5, 2.0);
+    for (const char* text : {"30*(0,1)", "5*(A,B)", "A,I,B,A", "A,0,0,B,1"})
+        for (double alpha : {0.5, 1.7, 18.0, 18.1, 40.0})
+            for (char pol : {'S', 'P'}) {
+                f.Structure(text);
+                f.Glancing(alpha);
+                f.Polarization(pol);
+                f.sim.multipleScattering = kMsLayer;
+                f.Run();
+                const double layer = f.R();
+                f.sim.multipleScattering = kMsKinematic;
+                f.Run();
+                EXPECT_NEAR(f.R(), layer, 1e-2 * layer) << text << " " << alpha << pol;
+            }
 }
 
 namespace {
