@@ -9,6 +9,12 @@
 // calculation's mode.  An evaluation error is reported where it is found
 // (the specific message) and travels back as a false return value through
 // every level; BuildScatterMatrix then adds the general message.
+//
+// In the KINEMATIC mode only the reflection of a stack is physical: every
+// slab piece carries the unscattered wave (identity) in its transmission, and
+// the kinematic pairing adds pieces, so a stack of n slabs transmits about n.
+// Homogeneous pieces carry their thickness as reference-plane offsets (d/2
+// on each side, like a slab), so the kinematic pairing places them too.
 #pragma once
 
 #include "base/Complex.h"

@@ -15,7 +15,10 @@
 //   (kx, ky, -kz) (kx', ky', +kz')  -1   Rb
 //
 // with kz = ComplexSqrt(K^2 - kx^2 - ky^2), negated when the incident k.z < 0
-// (the stack follows the light: its front is where the light enters).  An
+// (the stack follows the light: its front is where the light enters, so the
+// same script at theta and at 180 - theta describes mirror-image slabs: an
+// atom at +z lies behind the slab centre for the one and in front of it for
+// the other).  An
 // atom at r adds exp(i (q - q').r) times its scattered amplitude; the
 // unscattered wave adds 1 to the diagonals of Tf and Tb.  Positions are
 // relative to the slab's reference point; the builder moves the reference
@@ -106,7 +109,10 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
 //   M = 1 - t Omega (rows of one parity class), t Omega_c (cross terms)
 // in the two blocks A = (E of l + m odd, H of l + m even) and B = (H of odd,
 // E of even); t enters M through the isotropic part te, th of the model
-// (GetIsotropicT, layer value 1).  The sublattices of different atoms are
+// (GetIsotropicT, layer value 1; for the function-driven tensor models that
+// is the m = -1 diagonal element of their dipole tensor, for the others the
+// trace average).  The lattice sums depend on K, the in-plane wave vector and
+// the lattice only and are computed once per slab.  The sublattices of different atoms are
 // added without scattering between them, then 1 on the diagonals of Tf and
 // Tb.  elm: the Gaunt table of FillElmTable for lmax.  target as for
 // ComputeSlabIndependent.  Fails as XMAT and DLMKG do.
