@@ -207,13 +207,18 @@ TEST(SlabScattering, SingleScatteringIntoEveryBeam) {
     CSlab slab;
     slab.thickness = 2.0;
     AddAtomToSlab(slab, &scalar, Vec3{0.3, 0.2, 0.1});
-    const double angles[][2] = {{0.0, 0.0}, {1.5707963267948966, 0.0}, {0.7, 0.0}, {0.7, 1.2}};
+    // Magnetisation along z, x, y and two oblique directions.
+    const double angles[][2] = {{0.0, 0.0},
+                                {1.5707963267948966, 0.0},
+                                {1.5707963267948966, 1.5707963267948966},
+                                {0.7, 0.0},
+                                {0.7, 1.2}};
     std::vector<std::unique_ptr<CMagneticAtom>> magnets;
     for (const auto& a : angles)
         magnets.emplace_back(new CMagneticAtom(Complex(5.0, -1.0), Complex(2.0, 0.5), a[0], a[1]));
-    std::vector<Vec3> positions = {
-        {0.3, 0.2, 0.1}, {2.1, 3.3, -0.4}, {1.0, 1.0, 0.3}, {-1.0, 2.0, 0.0}, {0.5, -0.5, 0.2}};
-    for (int i = 0; i < 4; ++i)
+    std::vector<Vec3> positions = {{0.3, 0.2, 0.1},  {2.1, 3.3, -0.4}, {1.0, 1.0, 0.3},
+                                   {-1.0, 2.0, 0.0}, {0.5, -0.5, 0.2}, {1.7, 0.4, -0.2}};
+    for (int i = 0; i < 5; ++i)
         AddAtomToSlab(slab, magnets[i].get(), positions[i + 1]);
 
     // Tensors of the atoms in Cartesian axes.
@@ -223,7 +228,7 @@ TEST(SlabScattering, SingleScatteringIntoEveryBeam) {
         for (int i = 0; i < 3; ++i)
             t[i][i] = cplx(20.0, -3.0);
         tensors.push_back(t);
-        for (int a = 0; a < 4; ++a) {
+        for (int a = 0; a < 5; ++a) {
             Complex m[3][3];
             MagneticTensor(Complex(5.0, -1.0), Complex(2.0, 0.5), angles[a][0], angles[a][1], m);
             for (int i = 0; i < 3; ++i)
