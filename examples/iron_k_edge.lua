@@ -6,10 +6,10 @@
 -- Al planes. The structure factors of the two specular reflections are
 --   (0 0 1), superstructure:  F = f_Fe - f_Al
 --   (0 0 2), fundamental:     F = f_Fe + f_Al
--- so the anomalous dip of f_Fe at 7112 eV (f' about -8 electrons) changes the
--- weak (0 0 1) much more than (0 0 2): the contrast that resonant diffraction
--- uses to find which site an element occupies, and on which order parameters
--- are measured.
+-- so the anomalous dip of f_Fe at 7112 eV (f' falls by several electrons)
+-- changes the weak (0 0 1) much more than (0 0 2): the contrast resonant
+-- diffraction uses to find which site an element occupies and to measure
+-- order parameters.
 --
 -- At every energy the light is set to the Bragg condition with
 -- vovu.light.SetThetaPhiHKL (a fixed-Q scan); one job per energy goes into the

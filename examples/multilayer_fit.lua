@@ -8,10 +8,11 @@
 -- Levenberg-Marquardt (vovu.fit.LM), and refines them with the bounded simplex
 -- (vovu.fit.Iterate).
 --
--- Model: each layer is a fixed number of atomic planes (10 W, 15 Si; a fixed
+-- Model: each layer is a fixed number of atomic planes (11 W, 13 Si; a fixed
 -- amount of deposited material per unit area) on a square 3 A surface cell.
 -- The plane spacing sets the layer thickness and, with it, the density:
--- d_W = GAMMA * LAMBDA / 10, d_Si = (1 - GAMMA) * LAMBDA / 15. At these
+-- d_W = GAMMA * LAMBDA / 11, d_Si = (1 - GAMMA) * LAMBDA / 13 (at the true
+-- values 97 % and 96 % of the bulk densities, as in sputtered layers). At these
 -- glancing angles the planes act like a continuous medium (their own Bragg
 -- peak lies far beyond the scan), so this is ordinary low-angle reflectivity.
 --
@@ -33,7 +34,7 @@ local START_PERIOD, START_RATIO = 49.6, 0.38
 local NOISE = 0.02                      -- relative noise of the synthetic data
 local SIMPLEX_STEPS = 40
 
-local NW, NSI, PERIODS = 10, 15, 4
+local NW, NSI, PERIODS = 11, 13, 4
 
 -------------------------------------------------------------------------------
 -- The model
@@ -46,9 +47,10 @@ vovu.light.SetPolarization("S")
 local w = vovu.atom.NewAtom("W")        -- tabulated f1, f2 at 8 keV
 local si = vovu.atom.NewAtom("Si")
 
--- The substrate: 5000 Si planes (1.1 um) averaged into a homogeneous layer.
+-- The substrate: 5000 Si planes (1.1 um) at the bulk density of silicon
+-- (0.0499 atoms/A^3), averaged into a homogeneous layer.
 -- Its slab must exist before the fit's slabs (slab indices count from 0).
-vovu.slab.AddSlabs(1, 2.17)             -- slab 0: Si, bulk density
+vovu.slab.AddSlabs(1, 2.227)            -- slab 0: Si, bulk density
 vovu.slab.AddAtom(0, si, Vec3(0, 0, 0))
 vovu.slab.CreateHom("Substrate", "5000*(0)")
 
@@ -56,7 +58,7 @@ vovu.slab.CreateHom("Substrate", "5000*(0)")
 -- slab 2 a Si plane; the slab list is rebuilt with the new spacings.
 local function setMultilayer(period, ratio)
   vovu.slab.Clear()
-  vovu.slab.AddSlabs(1, 2.17)
+  vovu.slab.AddSlabs(1, 2.227)
   vovu.slab.AddAtom(0, si, Vec3(0, 0, 0))
   vovu.slab.AddSlabs(1, ratio * period / NW)
   vovu.slab.AddAtom(1, w, Vec3(0, 0, 0))
