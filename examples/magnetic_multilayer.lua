@@ -36,8 +36,10 @@ local PERIODS = 10
 -- A(m) the antisymmetric matrix of the magnetization direction m:
 --   F0 = f1 - i*f2 = -12 - 45i   (charge part; f2 > 0 is absorption)
 --   F1 = m1 - i*m2 =  12 -  8i   (magnetic part)
--- For circular light travelling along m the factor is F0 +- i*F1, so m1 shifts
--- the absorption (the XMCD of about 25 %) and m2 the refraction.
+-- For circular light travelling along the magnetization axis the factor is
+-- F0 +- i*F1: m1 shifts the absorption (an XMCD of about 25 %), m2 the
+-- refraction. Light travelling against m sees f2 + m1 with L and f2 - m1 with
+-- R; travelling along m, the reverse.
 -- For an energy scan, use vovu.atom.NewMagneticFunctionAtom (factors from Lua
 -- functions of the energy) or NewMagneticFileAtom (measured spectra).
 local F1, F2, M1, M2 = -12, 45, 12, 8
