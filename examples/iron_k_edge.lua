@@ -35,6 +35,10 @@ local CELLS = 30            -- film thickness in unit cells (87 A)
 -- Square surface cell a x a; the out-of-plane period a gives the L index of
 -- SetThetaPhiHKL. Only the specular beam (0,0) is needed: G = (0 0 L) is
 -- along the surface normal, so the Bragg reflection leaves as beam (0,0).
+-- (With nine beams, vovu.rl.SetRadius(3.1), the intensities change by about
+-- 0.2 %. Then at (0 0 2) with psi = 0 the (1,0) beam leaves exactly along the
+-- surface, which the layer method cannot treat: the program stops with
+-- "Error in DLMKG ...". Turning the azimuth psi by a few degrees avoids it.)
 local a = 2.909
 vovu.rl.Set(Vec2(a, 0), Vec2(0, a), a)
 
