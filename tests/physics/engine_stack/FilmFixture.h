@@ -36,6 +36,13 @@ public:
         sim.lattice.SetLattice({a, 0.0}, {0.0, a}, a);
         sim.light.SetEnergy(energy);
     }
+    // The state does not own its coefficient table; whoever fills it frees it.
+    ~Film() {
+        delete[] sim.elm;
+        sim.elm = nullptr;
+    }
+    Film(const Film&) = delete;
+    Film& operator=(const Film&) = delete;
 
     // A scalar atom of factor f1 - i f2 (electrons).
     CAtom* Atom(double f1, double f2) {
