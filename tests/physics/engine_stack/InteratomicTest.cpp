@@ -6,6 +6,7 @@
 // fields of the dipole sheet.
 #include "FilmFixture.h"
 
+#include "atoms/TensorAtoms.h"
 #include "engine/SlabScattering.h"
 #include "engine/SpecialFunctions.h"
 #include "setup/CReciprocalLattice.h"
@@ -177,5 +178,36 @@ TEST(Interatomic, AbsorbsAndReducesToLayerForWeakScatterers) {
                 for (int i = 0; i < f.sim.lattice.N; ++i)
                     EXPECT_NEAR(coupled[i], f.R(i), 1e-4 * f.R(i) + 1e-30) << i;
             }
+    }
+}
+
+// All atom models scatter through the electric dipole alone, so the results
+// do not depend on the cut-off above LMAX 1: the expansions, the outgoing
+// coefficients and the lattice blocks of higher l must add nothing.
+TEST(MultipoleCutOff, DipoleAtomsScatterAlikeAtEveryLmax) {
+    for (int ms : {kMsLayer, kMsInteratomic}) {
+        std::vector<std::vector<double>> reference;
+        for (int lmax : {1, 2, 5, 7}) {
+            Film f(3.0, 8000.0, lmax);
+            f.sim.multipleScattering = ms;
+            f.sim.lattice.SetRadius(2.5);
+            f.Slab(3.0, {{f.Atom(26.0, 3.5), Vec3{0.0, 0.0, 0.0}},
+                         {f.Keep(new CMagneticAtom(Complex(-10.0, -30.0), Complex(5.0, -10.0),
+                                                   1.5707963267948966, 0.0)),
+                          Vec3{1.0, 1.0, 0.5}}});
+            f.Structure("5*(0)");
+            f.Glancing(15.0, false, 10.0);
+            f.Polarization('L');
+            f.Run();
+            std::vector<double> values(f.sim.reflected.begin(), f.sim.reflected.end());
+            values.insert(values.end(), f.sim.transmitted.begin(), f.sim.transmitted.end());
+            if (reference.empty()) {
+                reference.push_back(values);
+                continue;
+            }
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_NEAR(values[i], reference[0][i], 1e-9 * reference[0][i] + 1e-25)
+                    << "ms " << ms << " lmax " << lmax << " value " << i;
+        }
     }
 }
