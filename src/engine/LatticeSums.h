@@ -42,8 +42,8 @@ double EwaldParameter(Complex kappa, double area);
 // k.y) and the lattice vectors a1, a2 in 1/Angstrom and Angstrom.
 // Fails fatally: a reciprocal-lattice vector q = k + g with |kappa^2 - q^2|
 // below 1e-20 (a beam at grazing emergence): "FATAL ERROR"; CERF failures.
-// Either sum not converged after ten shells writes "**DLM1 S NOT COONVERGED
-// BY N1=10" or "S not converged by N1 10" to standard error and goes on.
+// Either sum not converged after the last shell (30) writes "**DLM1 S NOT COONVERGED
+// BY N1=30" or "S not converged by N1 30" to standard error and goes on.
 void KambeLatticeSums(Complex* d, int lmax, Complex kappa, Vec2 kPar, Vec2 a1, Vec2 a2,
                       double alpha);
 
