@@ -90,7 +90,13 @@ configure_and_build() {
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         cmake -S "$TOP" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >&2
     fi
-    cmake --build "$dir" -j "$(nproc)" >&2
+    # The build log is shown only when something fails, so a run with nothing
+    # to do stays quiet.
+    if ! cmake --build "$dir" -j "$(nproc)" > "$dir/build.log" 2>&1; then
+        cat "$dir/build.log" >&2
+        echo "setup: the build failed (log in $dir/build.log)" >&2
+        exit 1
+    fi
 }
 
 setup_all() {
