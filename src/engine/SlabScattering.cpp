@@ -137,6 +137,13 @@ CSlabWaves::CSlabWaves(int lmax, Complex K, const double k[3], const CReciprocal
         }
 }
 
+void CSlabWaves::AddUnitTransmission(CScatterMatrix* target) {
+    for (int i = 0; i < target->N; ++i) {
+        target->Tf[i][i] += Complex(1.0);
+        target->Tb[i][i] += Complex(1.0);
+    }
+}
+
 ComplexMatrix CSlabWaves::Target(CScatterMatrix* target, int in, int out) {
     if (in == 0) return out == 0 ? target->Tf : target->Rf;
     return out == 1 ? target->Tb : target->Rb;
@@ -162,30 +169,17 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
                         scattered.H[i] = CAmplitudePair();
                     }
                     atom->ScatterMultipoles(scattered, waves.incident[2 * g + din]);
-                    const Complex qz = din == 0 ? waves.kz[g] : -waves.kz[g];
-                    for (int gp = 0; gp < nbeams; ++gp)
-                        for (int dout = 0; dout < 2; ++dout) {
-                            const CMultipoleAmplitudes& delta = waves.outgoing[2 * gp + dout];
-                            const Complex qzp = dout == 0 ? waves.kz[gp] : -waves.kz[gp];
-                            const Complex x = (waves.kx[g] - waves.kx[gp]) * r.x +
-                                              (waves.ky[g] - waves.ky[gp]) * r.y + (qz - qzp) * r.z;
-                            const Complex phase = ExpI(x);
-                            ComplexMatrix m = CSlabWaves::Target(target, din, dout);
-                            for (int po = 0; po < 2; ++po)
-                                for (int pi = 0; pi < 2; ++pi) {
-                                    Complex sum;
-                                    for (int i = 1; i < nlm; ++i)
-                                        sum += delta.E[i].v[po] * scattered.E[i].v[pi];
-                                    m[2 * gp + po][2 * g + pi] += phase * sum;
-                                }
-                        }
+                    waves.AddScattered(target, r, g, din,
+                                       [&](const CMultipoleAmplitudes& delta, int po, int pi) {
+                                           Complex sum;
+                                           for (int i = 1; i < nlm; ++i)
+                                               sum += delta.E[i].v[po] * scattered.E[i].v[pi];
+                                           return sum;
+                                       });
                 }
         }
     }
-    for (int i = 0; i < target->N; ++i) {
-        target->Tf[i][i] += Complex(1.0);
-        target->Tb[i][i] += Complex(1.0);
-    }
+    CSlabWaves::AddUnitTransmission(target);
 }
 
 // ---------------------------------------------------------------------------
@@ -384,29 +378,15 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
                         blockA.Solve(scattered, p, xE[p], xH[p]);
                         blockB.Solve(scattered, p, xE[p], xH[p]);
                     }
-                    const Complex qz = din == 0 ? waves.kz[g] : -waves.kz[g];
-                    for (int gp = 0; gp < nbeams; ++gp)
-                        for (int dout = 0; dout < 2; ++dout) {
-                            const CMultipoleAmplitudes& delta = waves.outgoing[2 * gp + dout];
-                            const Complex qzp = dout == 0 ? waves.kz[gp] : -waves.kz[gp];
-                            const Complex x = (waves.kx[g] - waves.kx[gp]) * r.x +
-                                              (waves.ky[g] - waves.ky[gp]) * r.y + (qz - qzp) * r.z;
-                            const Complex phase = ExpI(x);
-                            ComplexMatrix m = CSlabWaves::Target(target, din, dout);
-                            for (int po = 0; po < 2; ++po)
-                                for (int pi = 0; pi < 2; ++pi) {
-                                    Complex sum;
-                                    for (int i = 1; i < nlm; ++i)
-                                        sum += delta.E[i].v[po] * xE[pi][i] +
-                                               delta.H[i].v[po] * xH[pi][i];
-                                    m[2 * gp + po][2 * g + pi] += phase * sum;
-                                }
-                        }
+                    waves.AddScattered(
+                        target, r, g, din, [&](const CMultipoleAmplitudes& delta, int po, int pi) {
+                            Complex sum;
+                            for (int i = 1; i < nlm; ++i)
+                                sum += delta.E[i].v[po] * xE[pi][i] + delta.H[i].v[po] * xH[pi][i];
+                            return sum;
+                        });
                 }
         }
     }
-    for (int i = 0; i < target->N; ++i) {
-        target->Tf[i][i] += Complex(1.0);
-        target->Tb[i][i] += Complex(1.0);
-    }
+    CSlabWaves::AddUnitTransmission(target);
 }

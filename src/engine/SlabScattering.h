@@ -34,6 +34,7 @@
 #include "base/CVector.h"
 #include "base/Complex.h"
 #include "base/ComplexMatrix.h"
+#include "base/Vec.h"
 
 class CSlab;
 class CReciprocalLattice;
@@ -82,6 +83,32 @@ struct CSlabWaves {
     // The matrix of the table above for incident direction `in` and outgoing
     // direction `out`.
     static ComplexMatrix Target(CScatterMatrix* target, int in, int out);
+
+    // Adds the waves that an atom at r (Angstrom) sends into every beam when
+    // wave 2g + din falls on it: element (2g' + po, 2g + pi) of the target
+    // matrix of (din, dout) gains exp(i (q - q').r) * amplitude(outgoing wave
+    // 2g' + dout, po, pi), where amplitude projects the atom's scattered
+    // multipoles for incident polarization pi onto that outgoing wave.
+    template <typename Amplitude>
+    void AddScattered(CScatterMatrix* target, const Vec3& r, int g, int din,
+                      Amplitude amplitude) const {
+        const Complex qz = din == 0 ? kz[g] : -kz[g];
+        for (int gp = 0; gp < nbeams; ++gp)
+            for (int dout = 0; dout < 2; ++dout) {
+                const CMultipoleAmplitudes& delta = outgoing[2 * gp + dout];
+                const Complex qzp = dout == 0 ? kz[gp] : -kz[gp];
+                const Complex x =
+                    (kx[g] - kx[gp]) * r.x + (ky[g] - ky[gp]) * r.y + (qz - qzp) * r.z;
+                const Complex phase = ExpI(x);
+                ComplexMatrix m = Target(target, din, dout);
+                for (int po = 0; po < 2; ++po)
+                    for (int pi = 0; pi < 2; ++pi)
+                        m[2 * gp + po][2 * g + pi] += phase * amplitude(delta, po, pi);
+            }
+    }
+
+    // Adds the unscattered wave: 1 on the diagonals of Tf and Tb.
+    static void AddUnitTransmission(CScatterMatrix* target);
 
     int nbeams;                             // beams of the lattice
     int lmax;                               // angular-momentum cut-off
