@@ -36,22 +36,22 @@ int SetStructure(lua_State* L) {
     return 0;
 }
 
-int CreateCrystal(lua_State* L) {
+// (name, structure): a crystal or homogeneous entry of the named layer list.
+int CreateNamedLayer(lua_State* L, LayerKind kind) {
     const char* name = luaL_checkstring(L, 1);
     CLayerSpec entry;
-    entry.kind = kLayerCrystal;
+    entry.kind = kind;
     entry.structure = MakeText(luaL_checkstring(L, 2));
     AddOrReplaceLayer(Sim(), name, entry);
     return 0;
 }
 
+int CreateCrystal(lua_State* L) {
+    return CreateNamedLayer(L, kLayerCrystal);
+}
+
 int CreateHom(lua_State* L) {
-    const char* name = luaL_checkstring(L, 1);
-    CLayerSpec entry;
-    entry.kind = kLayerHomogeneous;
-    entry.structure = MakeText(luaL_checkstring(L, 2));
-    AddOrReplaceLayer(Sim(), name, entry);
-    return 0;
+    return CreateNamedLayer(L, kLayerHomogeneous);
 }
 
 // CreateInterface(name, top, bottom, thickness, slices, roughness).
