@@ -4,7 +4,7 @@
 #include "engine/BeamWaveVectors.h"
 #include "engine/LatticeSums.h"
 #include "engine/ScatterMatrix.h"
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 
 #include <benchmark/benchmark.h>
 

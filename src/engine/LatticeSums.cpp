@@ -2,7 +2,7 @@
 
 #include "base/Constants.h"
 #include "base/Fatal.h"
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 
 #include <algorithm>
 #include <cmath>

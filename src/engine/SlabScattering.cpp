@@ -5,7 +5,7 @@
 #include "base/Fatal.h"
 #include "engine/LatticeSums.h"
 #include "engine/ScatterMatrix.h"
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 #include "setup/CReciprocalLattice.h"
 #include "setup/CSlab.h"
 

@@ -5,7 +5,7 @@
 #include "base/Constants.h"
 #include "engine/ScatterMatrix.h"
 #include "engine/SlabScattering.h"
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 #include "setup/CSimulation.h"
 
 #include <cassert>

@@ -1,7 +1,7 @@
 #include "setup/CSimulation.h"
 
 #include "base/Constants.h"
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 
 #include <sstream>
 

@@ -8,7 +8,7 @@
 
 #include "atoms/TensorAtoms.h"
 #include "engine/SlabScattering.h"
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 #include "setup/CReciprocalLattice.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "base/Constants.h"
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/LatticeSums.h"
 
 #include "base/Constants.h"
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 
 #include <gtest/gtest.h>
 

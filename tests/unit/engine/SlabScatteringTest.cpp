@@ -3,7 +3,7 @@
 #include "physics/engine_stack/FilmFixture.h"
 
 #include "engine/SlabScattering.h"
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The script host in-process: mode setters, SetLMAX and the three callback
 // forms, driven through a real interpreter on a real calculation state.
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 #include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"

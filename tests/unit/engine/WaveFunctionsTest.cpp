@@ -1,6 +1,6 @@
 // Angle factors, spherical harmonics, Bessel functions and the Faddeeva
 // function, each against an independent calculation written here.
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 
 #include "base/Constants.h"
 

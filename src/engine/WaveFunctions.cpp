@@ -1,4 +1,4 @@
-#include "engine/SpecialFunctions.h"
+#include "engine/WaveFunctions.h"
 
 #include "base/Constants.h"
 #include "base/Fatal.h"

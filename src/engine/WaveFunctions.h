@@ -1,4 +1,5 @@
-// Special functions of the layer method and the Gaunt-coefficient table.
+// Wave functions of the layer method (spherical harmonics, spherical Bessel
+// and Hankel functions, the Faddeeva function) and the Gaunt-coefficient table.
 #pragma once
 
 #include "base/Complex.h"
