@@ -27,14 +27,25 @@ inline Complex Harmonic(const Complex* y, int l, int m) {
     return std::abs(m) > l ? Complex() : y[Index(l, m)];
 }
 
+// The angle factors of a wave vector q at wave number K and its spherical
+// harmonics up to lmax.  e^{i phi} has unit modulus (it is built from the
+// real in-plane components), so its reciprocal is its conjugate.
+struct CWaveAngles {
+    CWaveAngles(Complex K, const Complex q[3], int lmax) {
+        DirectionFactors(q[0], q[1], q[2], K, &cosTheta, &sinTheta, &eiPhi);
+        SphericalHarmonics(cosTheta, sinTheta, eiPhi, lmax, y);
+        emiPhi = Conj(eiPhi);
+    }
+    Complex cosTheta, sinTheta, eiPhi, emiPhi;
+    Complex y[kMaxHarmonics];
+};
+
 } // namespace
 
 void IncidentMultipoles(Complex K, const Complex q[3], int lmax, CMultipoleAmplitudes& out) {
-    Complex cosTheta, sinTheta, eiPhi;
-    DirectionFactors(q[0], q[1], q[2], K, &cosTheta, &sinTheta, &eiPhi);
-    Complex y[kMaxHarmonics];
-    SphericalHarmonics(cosTheta, sinTheta, eiPhi, lmax, y);
-    const Complex emiPhi = Conj(eiPhi);
+    CWaveAngles w(K, q, lmax);
+    const Complex cosTheta = w.cosTheta, sinTheta = w.sinTheta, eiPhi = w.eiPhi, emiPhi = w.emiPhi;
+    const Complex* y = w.y;
 
     out.E[0] = CAmplitudePair();
     out.H[0] = CAmplitudePair();
@@ -73,11 +84,9 @@ void DLMKG(int lmax, double area, const Complex q[3], int s, Complex K, bool vol
     if (volumeCorrection) denominator *= q[2];
     const Complex pi = Complex(side * 2.0 * constants::kPi) / denominator;
 
-    Complex cosTheta, sinTheta, eiPhi;
-    DirectionFactors(q[0], q[1], q[2], K, &cosTheta, &sinTheta, &eiPhi);
-    Complex y[kMaxHarmonics];
-    SphericalHarmonics(cosTheta, sinTheta, eiPhi, lmax, y);
-    const Complex emiPhi = Conj(eiPhi);
+    CWaveAngles w(K, q, lmax);
+    const Complex cosTheta = w.cosTheta, sinTheta = w.sinTheta, eiPhi = w.eiPhi, emiPhi = w.emiPhi;
+    const Complex* y = w.y;
 
     out.E[0] = CAmplitudePair();
     out.H[0] = CAmplitudePair();
