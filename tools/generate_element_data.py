@@ -13,8 +13,12 @@ Sources (Debian packages, installed with apt-get when missing):
     a1, b1, a2, b2, a3, b3, a4, b4, c.  Taken as published; note that the
     plutonium row sums to f0(0) = 89 rather than 94.
 
+  - python3-xraydb: xraydb.sqlite, table elements: the molar mass (g/mol)
+    of Z = 1 to 98 (standard atomic weights; for elements without stable
+    isotopes the mass of a long-lived isotope).
+
 Output: the 118 rows of ElementTable (Z = 99 to 118 with zero
-coefficients), and the anomalous points (E, f1, f2) of Z = 1 to 92 from
+coefficients), the molar masses (0 for Z = 99 to 118), and the anomalous points (E, f1, f2) of Z = 1 to 92 from
 10 eV to 432.945 keV as 32-bit floats in one array, with an array of 93
 boundaries.  The two points of an absorption edge, equal in the source or
 after rounding to float32, are kept one float step apart, so the energies of
@@ -105,6 +109,26 @@ def element_rows(cromann):
     return rows
 
 
+# Molar masses the data must reproduce (g/mol, standard atomic weights).
+CHECKED_MASSES = {1: 1.0078, 8: 15.999, 14: 28.085, 26: 55.845, 92: 238.029}
+
+
+def molar_masses():
+    """[molar mass in g/mol for Z = 1 .. 118], 0 where the database has none."""
+    db = sqlite3.connect(XRAYDB)
+    masses = [0.0] * len(SYMBOLS)
+    for z, symbol, mass in db.execute("select atomic_number, element, molar_mass from elements"):
+        if 1 <= z <= len(SYMBOLS):
+            if symbol != SYMBOLS[z - 1]:
+                sys.exit("xraydb.sqlite: element %d is %s, expected %s" % (z, symbol, SYMBOLS[z - 1]))
+            masses[z - 1] = float(mass)
+    for z, mass in CHECKED_MASSES.items():
+        if abs(masses[z - 1] - mass) > 1e-3:
+            sys.exit("xraydb.sqlite: molar mass of %s is %g, expected %g"
+                     % (SYMBOLS[z - 1], masses[z - 1], mass))
+    return masses
+
+
 def to_float32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
 
@@ -155,7 +179,7 @@ def anomalous_points():
     return lists
 
 
-def write_source(path, rows, lists):
+def write_source(path, rows, masses, lists):
     out = []
     out.append("// Built-in element data: the f0 coefficients of all 118 elements and the")
     out.append("// anomalous scattering factors f1 (including Z), f2 of Z = 1 to 92.")
@@ -167,6 +191,7 @@ def write_source(path, rows, lists):
     out.append("// tabulation of f1, f2) and libxray-scattering-perl %s (cromann.db, the"
                % package_version("libxray-scattering-perl"))
     out.append("// Cromer-Mann coefficients of the International Tables, Vol. C, 6.1.1.4).")
+    out.append("// Molar masses from the same xraydb.sqlite (table elements).")
     out.append("// f1 is the tabulated value without the relativistic and nuclear Thomson")
     out.append("// corrections; points from 10 eV to 432.945 keV, stored as 32-bit floats.")
     out.append('#include "atoms/Elements.h"')
@@ -175,6 +200,12 @@ def write_source(path, rows, lists):
     out.append("const CElement ElementTable[kElementCount] = {")
     for symbol, z, c in rows:
         out.append('    {"%s", %d, {%s}},' % (symbol, z, ", ".join("%.10g" % v for v in c)))
+    out.append("};")
+    out.append("")
+    out.append("// Molar mass per element, g/mol; 0 where none is known.")
+    out.append("const double ElementMolarMass[kElementCount] = {")
+    for i in range(0, len(masses), 8):
+        out.append("    " + ", ".join("%.10g" % m for m in masses[i:i + 8]) + ",")
     out.append("};")
     out.append("")
     bounds = [0]
@@ -211,7 +242,7 @@ def main():
     ensure_packages()
     rows = element_rows(read_cromann())
     lists = anomalous_points()
-    write_source(path, rows, lists)
+    write_source(path, rows, molar_masses(), lists)
     print("%s: %d elements, %d anomalous points" % (path, len(rows),
                                                    sum(len(p) for _, p in lists)))
 

@@ -6,6 +6,7 @@
 // from the Debian packages python3-xraydb 4.4.7+ds1-3 (xraydb.sqlite, Chantler's
 // tabulation of f1, f2) and libxray-scattering-perl 3.0.1-3 (cromann.db, the
 // Cromer-Mann coefficients of the International Tables, Vol. C, 6.1.1.4).
+// Molar masses from the same xraydb.sqlite (table elements).
 // f1 is the tabulated value without the relativistic and nuclear Thomson
 // corrections; points from 10 eV to 432.945 keV, stored as 32-bit floats.
 #include "atoms/Elements.h"
@@ -130,6 +131,25 @@ const CElement ElementTable[kElementCount] = {
     {"Uuh", 116, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"Uus", 117, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"Uuo", 118, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+};
+
+// Molar mass per element, g/mol; 0 where none is known.
+const double ElementMolarMass[kElementCount] = {
+    1.0078, 4.0026, 6.94, 9.0122, 10.81, 12.011, 14.007, 15.999,
+    18.9984, 20.1797, 22.9898, 24.305, 26.9815, 28.085, 30.9738, 32.06,
+    35.453, 39.948, 39.0983, 40.078, 44.9559, 47.867, 50.9415, 51.996,
+    54.938, 55.845, 58.9332, 58.6934, 63.546, 65.38, 69.72, 72.63,
+    74.9216, 78.971, 79.904, 83.798, 85.4678, 87.62, 88.9058, 91.224,
+    92.9064, 95.95, 97.907, 101.07, 102.906, 106.42, 107.868, 112.414,
+    114.818, 118.71, 121.76, 127.6, 126.905, 131.293, 132.905, 137.327,
+    138.905, 140.116, 140.908, 144.242, 145, 150.36, 151.96, 157.25,
+    158.925, 162.5, 164.93, 167.259, 168.934, 173.045, 174.967, 178.49,
+    180.948, 183.84, 186.207, 190.23, 192.217, 195.084, 196.967, 200.592,
+    204.383, 207.2, 208.98, 209, 210, 222, 223, 226,
+    227, 232.038, 231.036, 238.029, 237.048, 239.052, 243, 247,
+    247, 251, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0,
 };
 
 // The points of Z = i + 1 are AnomalousPoints[AnomalousBounds[i] .. AnomalousBounds[i + 1] - 1].

@@ -20,6 +20,10 @@ struct CElement {
 // Row i holds Z = i + 1.  (Generated data, ElementData.cpp.)
 extern const CElement ElementTable[kElementCount];
 
+// Molar mass of Z = i + 1 in g/mol (standard atomic weight); 0 where none
+// is known (Z > 98).  (Generated data, ElementData.cpp.)
+extern const double ElementMolarMass[kElementCount];
+
 // The anomalous factors of Z = i + 1 are the points
 // AnomalousPoints[AnomalousBounds[i]] .. AnomalousPoints[AnomalousBounds[i + 1] - 1],
 // each (E in eV, f1 including Z, f2) in electrons, strictly increasing in E.
