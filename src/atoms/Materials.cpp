@@ -47,8 +47,7 @@ private:
                 std::vector<double> inner(counts->size(), 0.0);
                 std::vector<int> innerOrder;
                 SkipBlanks();
-                if (m_pos < m_text.size() && m_text[m_pos] == ')')
-                    return Fail("empty group '()'");
+                if (m_pos < m_text.size() && m_text[m_pos] == ')') return Fail("empty group '()'");
                 if (!ReadSequence(1.0, &inner, &innerOrder)) return false;
                 if (m_pos == m_text.size()) {
                     m_pos = open;
@@ -61,7 +60,8 @@ private:
                     Add(Z, inner[Z] * count * factor, counts, order);
             } else if (std::isalpha(static_cast<unsigned char>(c))) {
                 const size_t start = m_pos++;
-                while (m_pos < m_text.size() && std::islower(static_cast<unsigned char>(m_text[m_pos])))
+                while (m_pos < m_text.size() &&
+                       std::islower(static_cast<unsigned char>(m_text[m_pos])))
                     ++m_pos;
                 const std::string symbol = m_text.substr(start, m_pos - start);
                 const CElement* element = FindElement(symbol.c_str());
@@ -90,7 +90,8 @@ private:
             const size_t fraction = m_pos;
             while (m_pos < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_pos])))
                 ++m_pos;
-            if (m_pos == fraction) return Fail("bad count '" + m_text.substr(start, m_pos - start) + "'");
+            if (m_pos == fraction)
+                return Fail("bad count '" + m_text.substr(start, m_pos - start) + "'");
         }
         if (m_pos == start) return true;
         const std::string token = m_text.substr(start, m_pos - start);
@@ -164,8 +165,7 @@ double FormulaMolarMass(const CChemicalFormula& formula) {
 std::vector<double> ElementNumberDensities(const CMaterial& material) {
     // Formula units per Angstrom^3.
     const double units = material.density * constants::kAvogadro /
-                         constants::kCubicAngstromPerCubicCm /
-                         FormulaMolarMass(material.formula);
+                         constants::kCubicAngstromPerCubicCm / FormulaMolarMass(material.formula);
     std::vector<double> densities;
     for (const CFormulaElement& e : material.formula.elements)
         densities.push_back(units * e.count);

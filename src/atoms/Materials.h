@@ -56,10 +56,10 @@ struct CMaterial {
 
 // Optical constants of a material at one energy (see the header comment).
 struct COpticalConstants {
-    Complex epsilon;        // dielectric constant
-    Complex index;          // refractive index sqrt(eps), Im >= 0
-    double delta = 0.0;     // (1 - Re eps) / 2
-    double beta = 0.0;      // Im eps / 2
+    Complex epsilon;         // dielectric constant
+    Complex index;           // refractive index sqrt(eps), Im >= 0
+    double delta = 0.0;      // (1 - Re eps) / 2
+    double beta = 0.0;       // Im eps / 2
     double wavelength = 0.0; // Angstrom
 };
 

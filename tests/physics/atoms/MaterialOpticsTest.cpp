@@ -28,7 +28,8 @@ std::pair<double, double> Tabulated(int Z, double E) {
         if (E >= e0 && E <= e1) {
             const double t = (E - e0) / (e1 - e0);
             return {AnomalousPoints[i][1] + t * (AnomalousPoints[i + 1][1] - AnomalousPoints[i][1]),
-                    AnomalousPoints[i][2] + t * (AnomalousPoints[i + 1][2] - AnomalousPoints[i][2])};
+                    AnomalousPoints[i][2] +
+                        t * (AnomalousPoints[i + 1][2] - AnomalousPoints[i][2])};
         }
     }
     ADD_FAILURE() << "energy " << E << " outside the data of Z = " << Z;
@@ -130,7 +131,9 @@ TEST(MaterialOptics, KnownValuesAtCopperKAlpha) {
         SCOPED_TRACE(c.formula);
         const COpticalConstants optics = Optics(c.formula, c.density, 8048.0);
         EXPECT_NEAR(optics.delta, c.delta, c.tolerance * c.delta);
-        if (c.beta > 0) EXPECT_NEAR(optics.beta, c.beta, c.tolerance * c.beta);
+        if (c.beta > 0) {
+            EXPECT_NEAR(optics.beta, c.beta, c.tolerance * c.beta);
+        }
         EXPECT_NEAR(optics.wavelength, 1.5406, 2e-4);
     }
 }

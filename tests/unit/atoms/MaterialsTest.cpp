@@ -1,5 +1,5 @@
-#include "atoms/Elements.h"
 #include "atoms/Materials.h"
+#include "atoms/Elements.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(ChemicalFormula, ParsesSymbolsCountsAndGroups) {
         {"La0.7Sr0.3MnO3", {{"La", 0.7}, {"Sr", 0.3}, {"Mn", 1}, {"O", 3}}},
         {"Mg.5O", {{"Mg", 0.5}, {"O", 1}}},
         {"C12H22O11", {{"C", 12}, {"H", 22}, {"O", 11}}},
-        {"CH3CH3", {{"C", 2}, {"H", 6}}},           // repeated elements are summed
+        {"CH3CH3", {{"C", 2}, {"H", 6}}},             // repeated elements are summed
         {"Ca(OH)2", {{"Ca", 1}, {"O", 2}, {"H", 2}}}, // groups multiply
         {"(Fe0.5Co0.5)3O4", {{"Fe", 1.5}, {"Co", 1.5}, {"O", 4}}},
         {"Al2(SO4)3", {{"Al", 2}, {"S", 3}, {"O", 12}}},
@@ -121,8 +121,8 @@ TEST(Material, EnergiesOutsideTheElementDataAreRefused) {
     COpticalConstants optics;
     for (double energy : {lowest, highest, 8048.0})
         EXPECT_TRUE(MaterialOpticalConstants(material, energy, &optics, &error)) << energy;
-    for (double energy : {0.5 * lowest, 1.01 * highest, 0.0, -8048.0,
-                          std::numeric_limits<double>::quiet_NaN()}) {
+    for (double energy :
+         {0.5 * lowest, 1.01 * highest, 0.0, -8048.0, std::numeric_limits<double>::quiet_NaN()}) {
         SCOPED_TRACE(energy);
         error.clear();
         EXPECT_FALSE(MaterialOpticalConstants(material, energy, &optics, &error));
