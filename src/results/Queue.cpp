@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-void RunQueue(const CSimulation& sim, CQueue& queue) {
+void RunQueue(const CSimulation& sim, CQueue& queue, bool quiet) {
     CSimulation copy = sim;
     const int count = queue.size();
     for (int j = 0; j < count; ++j) {
@@ -21,7 +21,7 @@ void RunQueue(const CSimulation& sim, CQueue& queue) {
         ComputeIntensities(copy, stack);
         job.reflected = copy.reflected;
         job.transmitted = copy.transmitted;
-        std::printf("finished %i\n", j);
+        if (!quiet) std::printf("finished %i\n", j);
     }
 }
 

@@ -20,10 +20,10 @@ using CQueue = CVector<CQueueJob>;
 
 // Computes the intensities of every job on a private copy of sim (the copy's
 // light replaced by the job's, its film built and its intensities taken),
-// writing "finished %i\n" after each job.  sim itself, its intensities and
-// the stack matrix of the last vovu.Scatter stay untouched; the atoms get the
-// field values sim holds when the run starts.
-void RunQueue(const CSimulation& sim, CQueue& queue);
+// writing "finished %i\n" to standard output after each job unless quiet.  sim itself, its
+// intensities and the stack matrix of the last vovu.Scatter stay untouched; the atoms get the field
+// values sim holds when the run starts.
+void RunQueue(const CSimulation& sim, CQueue& queue, bool quiet = false);
 
 // Loads job i into sim: its intensities, its field values and its light; i
 // becomes the active job.

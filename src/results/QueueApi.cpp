@@ -26,7 +26,15 @@ int GetN(lua_State* L) {
 }
 
 int Run(lua_State*) {
-    RunQueue(Sim(), g_script.queue);
+    RunQueue(Sim(), g_script.queue, g_script.queueQuiet);
+    return 0;
+}
+
+// SetQuiet(flag): true silences the "finished %i" lines of Run, false
+// brings them back.  Only a boolean is taken.
+int SetQuiet(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TBOOLEAN);
+    g_script.queueQuiet = lua_toboolean(L, 1) != 0;
     return 0;
 }
 
@@ -66,10 +74,10 @@ int GetLayeredField(lua_State* L) {
 } // namespace
 
 void OpenQueueApi(lua_State* L) {
-    static const luaL_Reg queue[] = {{"Add", Add},           {"Clear", Clear},
-                                     {"GetN", GetN},         {"Run", Run},
-                                     {"Activate", Activate}, {"CalcFields", CalcFields},
-                                     {"GetField", GetField}, {nullptr, nullptr}};
+    static const luaL_Reg queue[] = {
+        {"Add", Add},           {"Clear", Clear},       {"GetN", GetN},
+        {"Run", Run},           {"Activate", Activate}, {"CalcFields", CalcFields},
+        {"GetField", GetField}, {"SetQuiet", SetQuiet}, {nullptr, nullptr}};
     static const luaL_Reg globals[] = {{"GetLayeredField", GetLayeredField}, {nullptr, nullptr}};
     AddApiFunctions(L, "queue", queue);
     AddGlobalFunctions(L, globals);

@@ -2,8 +2,10 @@
 
 #include "atoms/AtomApi.h"
 #include "fit/FitApi.h"
+#include "results/IoApi.h"
 #include "results/QueueApi.h"
 #include "results/ResultsApi.h"
+#include "results/ScanApi.h"
 #include "script/LuaHeaders.h"
 #include "script/SimulationApi.h"
 #include "script/VectorTypes.h"
@@ -48,11 +50,11 @@ void BuildConstantTables(lua_State* L) {
     BuildConstantTable(L, "M", m);
 }
 
-// The global vovu with its six (so far empty) sub-tables; each subsystem
-// then adds its functions.
+// The global vovu with its (so far empty) sub-tables; each subsystem then
+// adds its functions.
 void CreateVovuTable(lua_State* L) {
     lua_newtable(L);
-    for (const char* name : {"light", "atom", "slab", "rl", "queue", "fit"}) {
+    for (const char* name : {"light", "atom", "slab", "rl", "queue", "fit", "scan", "io"}) {
         lua_newtable(L);
         lua_setfield(L, -2, name);
     }
@@ -76,5 +78,7 @@ lua_State* CreateInterpreter() {
     OpenFitApi(L);
     OpenResultsApi(L);
     OpenQueueApi(L);
+    OpenScanApi(L);
+    OpenIoApi(L);
     return L;
 }

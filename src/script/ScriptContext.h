@@ -36,6 +36,10 @@ struct ScriptContext {
     // The calculation queue (vovu.queue).  Empty at start; only
     // vovu.queue.Clear removes jobs.
     CQueue queue;
+
+    // Whether vovu.queue.Run stays silent instead of writing "finished %i"
+    // after each job.  Off at start; set by vovu.queue.SetQuiet.
+    bool queueQuiet = false;
 };
 
 extern ScriptContext g_script;

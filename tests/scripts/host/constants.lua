@@ -9,6 +9,6 @@ for _, t in ipairs({MS, NUM, M}) do
 end
 print(pcall(setmetatable, MS, {}))
 -- vovu and its sub-tables exist; functions are added by each subsystem.
-for _, name in ipairs({"light", "atom", "slab", "rl", "queue", "fit"}) do
+for _, name in ipairs({"light", "atom", "slab", "rl", "queue", "fit", "scan", "io"}) do
   assert(type(vovu[name]) == "table", name)
 end
