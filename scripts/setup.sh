@@ -127,9 +127,11 @@ build_is_current() {
     [ -z "$newer" ]
 }
 
-# Configures (once) and builds everything in $1 with CMake; further
-# arguments go to the first configuration.  On success the stamp, touched
-# before the build began, marks the build as current.
+# Configures (once) and builds in $1 with CMake: the targets named in
+# BUILD_TARGETS, or everything when it is empty; further arguments go to the
+# first configuration.  On success the stamp, touched before the build
+# began, marks the build as current.
+BUILD_TARGETS=()
 configure_and_build() {
     local dir=$1; shift
     mkdir -p "$dir"
@@ -145,7 +147,7 @@ configure_and_build() {
     # The build always runs; its line shows only when a source has changed
     # since the last successful build, so a build with nothing to do is quiet.
     build_is_current "$dir" || step "building tessarin…"
-    build_target "$dir"
+    build_target "$dir" ${BUILD_TARGETS[@]+"${BUILD_TARGETS[@]}"}
     mv "$dir/.built-stamp.new" "$dir/.built-stamp"
 }
 
@@ -160,11 +162,13 @@ build_target() {
 }
 
 # Installs, fetches and builds what is missing.  With --if-changed (scripts/run)
-# nothing at all is done while the build is current.
+# nothing at all is done while the build is current, and only the programs
+# are built (not the tests and benchmarks).
 setup_all() {
     if [ "${1:-}" = "--if-changed" ]; then
         shift
         build_is_current "$BUILD_DIR" && return 0
+        BUILD_TARGETS=(--target tessarin slabgen)
     fi
     mkdir -p "$TOP/build/third_party"
     : >"$SETUP_LOG"
