@@ -16,11 +16,15 @@ constexpr int kMaxSums = (kMaxL + 1) * (kMaxL + 2) / 2; // 120
 constexpr double kSqrtPi = 1.7724538509055159;
 constexpr double kHalfSqrtPi = 0.8862269254527579;
 constexpr double kInvSqrtFourPi = 0.28209479177387814;
-// A sum is complete at the first shell whose contributions to D are at most
-// kTolerance of D as a whole (sum |delta D|^2 <= kTolerance^2 sum |D|^2); it
-// stops with a message after kMaxShells shells.
-constexpr double kTolerance = 1e-13;
-constexpr int kMaxShells = 30;
+// Both sums run over every lattice point whose term the Gaussian factor of
+// the Ewald split has not yet brought below e^-kCutOffExponent of the largest
+// terms (about 1e-16; with the many terms near the cut-off the neglected rest
+// stays near 1e-13 of D).  A sum whose Gaussian does not decay (Re kappa^2
+// <= 0, never the case for the wave numbers of a calculation) cannot be
+// bounded: it stops after kFallbackShells shells and reports that it did not
+// converge.
+constexpr double kCutOffExponent = 37.0;
+constexpr int kFallbackShells = 30;
 
 // Tables shared by both parts of the sum, for one lmax.
 struct SumTables {
@@ -49,18 +53,6 @@ void FillTables(int lmax, SumTables* t) {
                 t->denom[next++] = 1.0 / (t->factorial[n] * t->factorial[(l - m) / 2 - n] *
                                           t->factorial[(l + m) / 2 - n]);
         }
-}
-
-// True when the shell that turned before into d changed it by at most
-// kTolerance of its size; before becomes d.
-bool ShellConverged(const Complex* d, Complex* before, int count) {
-    double change = 0.0, size = 0.0;
-    for (int i = 0; i < count; ++i) {
-        change += Norm2(d[i] - before[i]);
-        size += Norm2(d[i]);
-        before[i] = d[i];
-    }
-    return change <= kTolerance * kTolerance * size;
 }
 
 // Adds t e^{-i m phi} to D(l, m) and, for m > 0, t e^{+i m phi} to D(l, -m).
@@ -96,21 +88,77 @@ template <typename Visit> void ForShell(int n, Visit visit) {
     }
 }
 
-// DLM1: Kambe's reciprocal-space sum over q = k + g.
+// The cut-off radius |q| of the reciprocal-space sum: its terms carry
+// e^{-x}, x = alpha (q^2 - kappa^2) / kappa^2, so |e^{-x}| = e^{alpha} e^{-alpha c q^2}
+// with c = Re(kappa^2) / |kappa|^4, times at most (q / |kappa|)^(2 lmax).  Beyond
+// the radius returned these factors are below e^-kCutOffExponent.  -1 when
+// c <= 0: the terms do not decay and no radius bounds the sum.
+double ReciprocalCutOff(Complex kappa, double alpha, int lmax) {
+    const double kappa2 = Norm2(kappa);
+    const double c = (kappa * kappa).re / (kappa2 * kappa2);
+    if (!(c > 0.0)) return -1.0;
+    double q2 = (kCutOffExponent + alpha) / (alpha * c);
+    for (int i = 0; i < 4; ++i) // the power grows slowly: a few steps settle q
+        q2 = (kCutOffExponent + alpha + lmax * std::log(std::max(1.0, q2 / kappa2))) / (alpha * c);
+    return std::sqrt(q2);
+}
+
+// The cut-off distance |R| of the real-space sum: its terms carry
+// P = e^{alpha - z^2 / alpha}, z = kappa R / 2, so |P| = e^{alpha - Re(kappa^2) R^2 /
+// (4 alpha)}, times at most |z|^(2 lmax) and alpha^-(2 lmax) (from the
+// recursion of G_l).  -1 when Re kappa^2 <= 0 (no decay).
+double RealSpaceCutOff(Complex kappa, double alpha, int lmax) {
+    const double re = (kappa * kappa).re;
+    if (!(re > 0.0)) return -1.0;
+    const double kappa2 = Norm2(kappa);
+    const double powers = 2.0 * lmax * std::max(0.0, -std::log(alpha));
+    double r2 = 4.0 * alpha * (kCutOffExponent + alpha + powers) / re;
+    for (int i = 0; i < 4; ++i)
+        r2 = 4.0 * alpha *
+             (kCutOffExponent + alpha + powers +
+              lmax * std::log(std::max(1.0, 0.25 * kappa2 * r2))) /
+             re;
+    return std::sqrt(r2);
+}
+
+// The last shell max(|j1|, |j2|) = n of the lattice u, v that can hold a
+// point j1 u + j2 v within `radius` of -offset: a point of shell n lies at
+// least n h from the origin, h = |u x v| / max(|u|, |v|) (the distance
+// between neighbouring lattice lines).
+int LastShell(double radius, Vec2 u, Vec2 v, double offset) {
+    const double h =
+        std::fabs(u.x * v.y - u.y * v.x) / std::max(std::hypot(u.x, u.y), std::hypot(v.x, v.y));
+    return static_cast<int>(std::floor((radius + offset) / h));
+}
+
+// Adds the shells first, first + 1, ... of a sum to d through addShell(n):
+// with a cut-off (lastShell >= 0) exactly the shells up to lastShell.
+// Without one the terms do not decay, and no number of shells makes the sum
+// converge: it stops after kFallbackShells shells and writes the message
+// `notConverged` (with that number) to standard error.
+template <typename AddShell>
+void SumShells(int first, int lastShell, const char* notConverged, AddShell addShell) {
+    const bool bounded = lastShell >= 0;
+    const int last = bounded ? lastShell : kFallbackShells;
+    for (int shell = first; shell <= last; ++shell)
+        addShell(shell);
+    if (!bounded) std::fprintf(stderr, notConverged, kFallbackShells);
+}
+
+// DLM1: Kambe's reciprocal-space sum over q = k + g, |q| up to its cut-off.
 void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2 b1, Vec2 b2,
                    double alpha, double area) {
     const int lmax = t.lmax;
-    const int count = LatticeSumCount(lmax);
     const Complex kappa2 = kappa * kappa;
     const Complex invKappa = Complex(1.0) / kappa;
-    Complex before[kMaxSums];
-    for (int i = 0; i < count; ++i)
-        before[i] = d[i];
-    for (int shell = 0;; ++shell) {
+    const double qCut = ReciprocalCutOff(kappa, alpha, lmax);
+    const int lastShell = qCut < 0.0 ? -1 : LastShell(qCut, b1, b2, std::hypot(kPar.x, kPar.y));
+    auto addShell = [&](int shell) {
         ForShell(shell, [&](int j1, int j2) {
             double qx = kPar.x + j1 * b1.x + j2 * b2.x;
             double qy = kPar.y + j1 * b1.y + j2 * b2.y;
             double q = std::sqrt(qx * qx + qy * qy);
+            if (qCut >= 0.0 && q > qCut) return;
             Complex kappa2MinusQ2 = kappa2 - Complex(q * q);
             if (Modulus(kappa2MinusQ2) < 1e-20) Fatal("FATAL ERROR\n");
             Complex gamma = ComplexSqrt(kappa2MinusQ2);
@@ -166,32 +214,27 @@ void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec
                 }
             }
         });
-        if (ShellConverged(d, before, count) && shell > 0) break;
-        if (shell >= kMaxShells) {
-            std::fprintf(stderr, "**DLM1 S NOT COONVERGED BY N1=%i\n", kMaxShells);
-            break;
-        }
-    }
+    };
+    SumShells(0, lastShell, "**DLM1 S NOT COONVERGED BY N1=%i\n", addShell);
 }
 
-// DLM2: the real-space sum over R = j1 a1 + j2 a2, R != 0.
+// DLM2: the real-space sum over R = j1 a1 + j2 a2, R != 0, |R| up to its cut-off.
 void RealSpaceSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2 a1, Vec2 a2,
                   double alpha) {
     const int lmax = t.lmax;
-    const int count = LatticeSumCount(lmax);
     const double sqrtAlpha = std::sqrt(alpha);
     double alphaPower[kMaxL + 1]; // alpha^-(l + 1/2)
     alphaPower[0] = 1.0 / sqrtAlpha;
     for (int l = 1; l <= kMaxL; ++l)
         alphaPower[l] = alphaPower[l - 1] / alpha;
-    Complex before[kMaxSums];
-    for (int i = 0; i < count; ++i)
-        before[i] = d[i];
-    for (int shell = 1;; ++shell) {
+    const double rCut = RealSpaceCutOff(kappa, alpha, lmax);
+    const int lastShell = rCut < 0.0 ? -1 : LastShell(rCut, a1, a2, 0.0);
+    auto addShell = [&](int shell) {
         ForShell(shell, [&](int j1, int j2) {
             double rx = j1 * a1.x + j2 * a2.x;
             double ry = j1 * a1.y + j2 * a2.y;
             double r = std::sqrt(rx * rx + ry * ry);
+            if (rCut >= 0.0 && r > rCut) return;
             Complex eiPhi(rx / r, ry / r);
             Complex eMinusPhi = Conj(eiPhi);
             Complex z = 0.5 * r * kappa;
@@ -229,12 +272,8 @@ void RealSpaceSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2
                 zPower *= z;
             }
         });
-        if (ShellConverged(d, before, count)) break;
-        if (shell >= kMaxShells) {
-            std::fprintf(stderr, "S not converged by N1 %i\n", kMaxShells);
-            break;
-        }
-    }
+    };
+    SumShells(1, lastShell, "S not converged by N1 %i\n", addShell);
 }
 
 } // namespace

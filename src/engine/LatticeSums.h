@@ -14,9 +14,12 @@
 //
 // They are computed by Kambe's Ewald method: a reciprocal-space part DLM1
 // over q = k + g, a real-space part DLM2 over R != 0 and a self term DLM3,
-// split at the Ewald parameter alpha.  Each part runs shell by shell
-// (max(|j1|, |j2|) = N1) until a shell changes D by at most 1e-13 of its
-// size, at most 30 shells.
+// split at the Ewald parameter alpha.  Each part runs over every lattice
+// point inside the cut-off its Gaussian factor implies (the reciprocal part
+// out to |q| of about 2 kappa with the capped alpha, the real-space part to a
+// few cells), so the terms left out are below about 1e-16 of the largest and
+// the sums converge for every cell and wave number with Re kappa^2 > 0; the
+// number of shells (max(|j1|, |j2|) = N1) grows with the cell and the energy.
 #pragma once
 
 #include "base/Complex.h"
@@ -42,8 +45,10 @@ double EwaldParameter(Complex kappa, double area);
 // k.y) and the lattice vectors a1, a2 in 1/Angstrom and Angstrom.
 // Fails fatally: a reciprocal-lattice vector q = k + g with |kappa^2 - q^2|
 // below 1e-20 (a beam at grazing emergence): "FATAL ERROR"; CERF failures.
-// Either sum not converged after the last shell (30) writes "**DLM1 S NOT COONVERGED
-// BY N1=30" or "S not converged by N1 30" to standard error and goes on.
+// When Re kappa^2 <= 0 the Gaussian factors do not decay and no cut-off
+// bounds the sums (the Ewald split itself fails): each then stops after 30
+// shells and writes "**DLM1 S NOT COONVERGED BY N1=30" or "S not converged
+// by N1 30" to standard error and goes on with the values reached.
 void KambeLatticeSums(Complex* d, int lmax, Complex kappa, Vec2 kPar, Vec2 a1, Vec2 a2,
                       double alpha);
 

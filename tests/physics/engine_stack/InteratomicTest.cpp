@@ -68,80 +68,125 @@ Vec Polarization(const Vec& q, cplx K, int p) {
 
 } // namespace
 
+// One plane of atoms on a lattice A1, A2 at the complex wave number K; the
+// factor is strong enough that the coupling changes the amplitudes by more
+// than 1e-3.
+struct CoupledCase {
+    const char* name;
+    Vec2 a1, a2; // Angstrom
+    cplx K;      // 1/Angstrom
+    cplx f;      // electrons
+    // Allowed difference: relative to the amplitude itself, and relative to
+    // the amplitude of the uncoupled sheet (near the many nearly grazing
+    // beams of a large cell the two sums agree to a few 1e-8 of it).
+    double tolerance;
+    double sheetTolerance;
+};
+
+const CoupledCase kCoupledCases[] = {
+    // small oblique cell, strongly absorbing medium
+    {"oblique 3 A", {3.0, 0.0}, {1.0, 3.2}, cplx(4.05, 0.6), cplx(2000.0, -300.0), 1e-8, 0.0},
+    // large cells at X-ray wave numbers (7 and 12 keV) with Im K = 1e-3 Re K:
+    // the reciprocal sum needs many more shells than for small cells
+    {"45 x 55 A, 7 keV",
+     {45.0, 0.0},
+     {3.0, 55.0},
+     cplx(3.5474, 3.5474e-3),
+     cplx(4e5, -6e4),
+     1e-8,
+     1e-7},
+    {"60 A, 12 keV",
+     {60.0, 0.0},
+     {0.0, 60.0},
+     cplx(6.0813, 6.0813e-3),
+     cplx(1e6, -1e5),
+     1e-8,
+     1e-7},
+};
+
 TEST(Interatomic, OnePlaneEqualsCoupledDipoles) {
-    CReciprocalLattice lattice;
-    lattice.SetLattice({3.0, 0.0}, {1.0, 3.2}, 3.2);
-    // A strong scatterer, so that the coupling changes the amplitudes by
-    // about a percent.
-    const cplx f(2000.0, -300.0);
-    CScatteringFactorAtom atom(Complex(f.real(), f.imag()));
-    CSlab slab;
-    AddAtomToSlab(slab, &atom, Vec3{0.0, 0.0, 0.0});
-    std::vector<double> elm(constants::kElmTableSize);
+    for (const CoupledCase& c : kCoupledCases) {
+        SCOPED_TRACE(c.name);
+        CReciprocalLattice lattice;
+        lattice.SetLattice(c.a1, c.a2, 3.2);
+        const cplx f = c.f;
+        CScatteringFactorAtom atom(Complex(f.real(), f.imag()));
+        CSlab slab;
+        AddAtomToSlab(slab, &atom, Vec3{0.0, 0.0, 0.0});
+        std::vector<double> elm(constants::kElmTableSize);
 
-    const cplx K(4.05, 0.6);
-    const cplx alpha = -kRe * f / (K * K);
-    for (double thetaDeg : {40.0, 140.0}) {
-        const double theta = thetaDeg * constants::kDegToRad, phi = 20.0 * constants::kDegToRad;
-        const double k[3] = {K.real() * std::sin(theta) * std::cos(phi),
-                             K.real() * std::sin(theta) * std::sin(phi),
-                             K.real() * std::cos(theta)};
-        const bool reversed = k[2] < 0.0;
-        const cplx kz = RootUpper(K * K - k[0] * k[0] - k[1] * k[1]);
+        const cplx K = c.K;
+        const cplx alpha = -kRe * f / (K * K);
+        // The terms fall as e^{-Im K R}: sum out to Im K R = 32.
+        const double spacing = std::min(std::hypot(c.a1.x, c.a1.y), std::hypot(c.a2.x, c.a2.y));
+        const int n = static_cast<int>(32.0 / (K.imag() * spacing)) + 2;
+        for (double thetaDeg : {40.0, 140.0}) {
+            const double theta = thetaDeg * constants::kDegToRad, phi = 20.0 * constants::kDegToRad;
+            const double k[3] = {K.real() * std::sin(theta) * std::cos(phi),
+                                 K.real() * std::sin(theta) * std::sin(phi),
+                                 K.real() * std::cos(theta)};
+            const bool reversed = k[2] < 0.0;
+            const cplx kz = RootUpper(K * K - k[0] * k[0] - k[1] * k[1]);
 
-        // The lattice sum of the dipole fields at the origin, with the Bloch
-        // phase of the incident wave.
-        Mat lattice_sum{};
-        const int n = 40;
-        for (int j1 = -n; j1 <= n; ++j1)
-            for (int j2 = -n; j2 <= n; ++j2) {
-                if (j1 == 0 && j2 == 0) continue;
-                const double x = j1 * lattice.A1.x + j2 * lattice.A2.x;
-                const double y = j1 * lattice.A1.y + j2 * lattice.A2.y;
-                const Mat g = DipoleField(x, y, 0.0, K);
-                const cplx bloch = std::exp(cplx(0, 1) * (k[0] * x + k[1] * y));
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j)
-                        lattice_sum[i][j] += g[i][j] * bloch;
-            }
-        Mat m{};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                m[i][j] = (i == j ? 1.0 : 0.0) - alpha * lattice_sum[i][j];
+            // The lattice sum of the dipole fields at the origin, with the Bloch
+            // phase of the incident wave.
+            Mat lattice_sum{};
+            for (int j1 = -n; j1 <= n; ++j1)
+                for (int j2 = -n; j2 <= n; ++j2) {
+                    if (j1 == 0 && j2 == 0) continue;
+                    const double x = j1 * lattice.A1.x + j2 * lattice.A2.x;
+                    const double y = j1 * lattice.A1.y + j2 * lattice.A2.y;
+                    const Mat g = DipoleField(x, y, 0.0, K);
+                    const cplx bloch = std::exp(cplx(0, 1) * (k[0] * x + k[1] * y));
+                    for (int i = 0; i < 3; ++i)
+                        for (int j = 0; j < 3; ++j)
+                            lattice_sum[i][j] += g[i][j] * bloch;
+                }
+            Mat m{};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    m[i][j] = (i == j ? 1.0 : 0.0) - alpha * lattice_sum[i][j];
 
-        for (int lmax : {1, 2}) {
-            FillElmTable(elm.data(), lmax);
-            CScatterMatrix target(2);
-            ComputeSlabInteratomic(lmax, slab, Complex(K.real(), K.imag()), k, lattice, elm.data(),
-                                   true, &target);
-            const cplx kzIn = reversed ? -kz : kz;
-            const Vec qIn = {k[0], k[1], kzIn};
-            for (int pi = 0; pi < 2; ++pi) {
-                const Vec e = Polarization(qIn, K, pi);
-                const Vec p = Solve(m, {alpha * e[0], alpha * e[1], alpha * e[2]});
-                for (int reflected = 0; reflected < 2; ++reflected) {
-                    const Vec qOut = {k[0], k[1], reflected ? -kzIn : kzIn};
-                    for (int po = 0; po < 2; ++po) {
-                        const Vec eOut = Polarization(qOut, K, po);
-                        // The sheet radiates 2 pi i K^2 / (A kz) (I - k k / K^2) p into
-                        // each side.
-                        cplx expected = 0.0;
-                        for (int i = 0; i < 3; ++i)
-                            expected += eOut[i] * p[i];
-                        expected *= 2.0 * constants::kPi * cplx(0, 1) * K * K / (lattice.area * kz);
-                        cplx actual = C(reflected ? target.Rf[po][pi] : target.Tf[po][pi]);
-                        if (!reflected && po == pi) actual -= 1.0;
-                        SCOPED_TRACE("theta " + std::to_string(thetaDeg) + " lmax " +
-                                     std::to_string(lmax) + (reflected ? " R " : " T ") +
-                                     std::to_string(pi) + "->" + std::to_string(po));
-                        EXPECT_LT(std::abs(actual - expected), 1e-8 * std::abs(expected) + 1e-14);
-                        // Coupling matters here: the uncoupled sheet differs.
-                        cplx single = 0.0;
-                        for (int i = 0; i < 3; ++i)
-                            single += eOut[i] * alpha * e[i];
-                        single *= 2.0 * constants::kPi * cplx(0, 1) * K * K / (lattice.area * kz);
-                        if (std::abs(expected) > 1e-6) {
-                            EXPECT_GT(std::abs(single - expected), 1e-3 * std::abs(expected));
+            for (int lmax : {1, 2}) {
+                FillElmTable(elm.data(), lmax);
+                CScatterMatrix target(2);
+                ComputeSlabInteratomic(lmax, slab, Complex(K.real(), K.imag()), k, lattice,
+                                       elm.data(), true, &target);
+                const cplx kzIn = reversed ? -kz : kz;
+                const Vec qIn = {k[0], k[1], kzIn};
+                for (int pi = 0; pi < 2; ++pi) {
+                    const Vec e = Polarization(qIn, K, pi);
+                    const Vec p = Solve(m, {alpha * e[0], alpha * e[1], alpha * e[2]});
+                    for (int reflected = 0; reflected < 2; ++reflected) {
+                        const Vec qOut = {k[0], k[1], reflected ? -kzIn : kzIn};
+                        for (int po = 0; po < 2; ++po) {
+                            const Vec eOut = Polarization(qOut, K, po);
+                            // The sheet radiates 2 pi i K^2 / (A kz) (I - k k / K^2) p into
+                            // each side.
+                            cplx expected = 0.0;
+                            for (int i = 0; i < 3; ++i)
+                                expected += eOut[i] * p[i];
+                            expected *=
+                                2.0 * constants::kPi * cplx(0, 1) * K * K / (lattice.area * kz);
+                            cplx actual = C(reflected ? target.Rf[po][pi] : target.Tf[po][pi]);
+                            if (!reflected && po == pi) actual -= 1.0;
+                            SCOPED_TRACE("theta " + std::to_string(thetaDeg) + " lmax " +
+                                         std::to_string(lmax) + (reflected ? " R " : " T ") +
+                                         std::to_string(pi) + "->" + std::to_string(po));
+                            const cplx sheet = 2.0 * constants::kPi * cplx(0, 1) * K * K * alpha /
+                                               (lattice.area * kz);
+                            EXPECT_LT(std::abs(actual - expected),
+                                      c.tolerance * std::abs(expected) +
+                                          c.sheetTolerance * std::abs(sheet) + 1e-14);
+                            // Coupling matters here: the uncoupled sheet differs.
+                            cplx single = 0.0;
+                            for (int i = 0; i < 3; ++i)
+                                single += eOut[i] * alpha * e[i];
+                            single *=
+                                2.0 * constants::kPi * cplx(0, 1) * K * K / (lattice.area * kz);
+                            if (std::abs(expected) > 1e-6) {
+                                EXPECT_GT(std::abs(single - expected), 1e-3 * std::abs(expected));
+                            }
                         }
                     }
                 }
@@ -210,4 +255,33 @@ TEST(MultipoleCutOff, DipoleAtomsScatterAlikeAtEveryLmax) {
                     << "ms " << ms << " lmax " << lmax << " value " << i;
         }
     }
+}
+
+// A dilute lattice (one iron-like atom per large cell) couples only weakly
+// inside its planes, so the interatomic mode must agree closely with LAYER
+// for cells from a few to many tens of Angstrom and X-ray energies, where the
+// reciprocal lattice sum needs from a few to hundreds of shells.
+TEST(Interatomic, DiluteLatticeAgreesWithLayer) {
+    struct Case {
+        double cell;   // Angstrom, square
+        double energy; // eV
+    };
+    const Case cases[] = {{5.0, 7000.0},  {20.0, 12000.0}, {40.0, 7000.0},
+                          {60.0, 9000.0}, {80.0, 7000.0},  {80.0, 20000.0}};
+    for (const Case& c : cases)
+        for (char polarization : {'S', 'P'}) {
+            SCOPED_TRACE("cell " + std::to_string(c.cell) + " energy " + std::to_string(c.energy) +
+                         " polarization " + polarization);
+            Film f(c.cell, c.energy, 1);
+            f.Plane(2.0, f.Atom(26.0, 4.0));
+            f.Structure("50*(0)");
+            f.sim.light.SetThetaPhi(87.0, 20.0);
+            f.Polarization(polarization);
+            f.sim.multipleScattering = kMsLayer;
+            f.Run();
+            const double layer = f.R();
+            f.sim.multipleScattering = kMsInteratomic;
+            f.Run();
+            EXPECT_NEAR(f.R() / layer, 1.0, 1e-3);
+        }
 }

@@ -101,14 +101,26 @@ TEST(XMATDeathTest, BeamAtGrazingEmergenceEndsTheProgram) {
                 testing::ExitedWithCode(1), "^FATAL ERROR\n$");
 }
 
-TEST(KambeLatticeSums, ReportsSlowReciprocalSum) {
-    // A large wave number on a wide cell needs more reciprocal shells than allowed.
-    std::vector<Complex> d(LatticeSumCount(1));
-    Complex kappa(30.0, 0.0);
-    testing::internal::CaptureStderr();
-    KambeLatticeSums(d.data(), 1, kappa, Vec2{0.3, 0.1}, Vec2{12.0, 0.0}, Vec2{0.0, 12.0},
-                     EwaldParameter(kappa, 144.0));
-    EXPECT_EQ("**DLM1 S NOT COONVERGED BY N1=30\n", testing::internal::GetCapturedStderr());
+// The sums run to the cut-off their Gaussian factors imply, however many
+// shells that takes (here about 60 reciprocal shells); only a wave number
+// whose Gaussian factors do not decay (Re kappa^2 <= 0) cannot be bounded
+// and is reported, with the number of shells used.
+TEST(KambeLatticeSums, ReportsOnlySumsThatCannotConverge) {
+    struct Case {
+        Complex kappa;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Complex(30.0, 0.0), ""},
+        {Complex(1.0, 1.2), "**DLM1 S NOT COONVERGED BY N1=30\nS not converged by N1 30\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Complex> d(LatticeSumCount(1));
+        testing::internal::CaptureStderr();
+        KambeLatticeSums(d.data(), 1, c.kappa, Vec2{0.3, 0.1}, Vec2{12.0, 0.0}, Vec2{0.0, 12.0},
+                         EwaldParameter(c.kappa, 144.0));
+        EXPECT_EQ(c.message, testing::internal::GetCapturedStderr()) << c.kappa.re;
+    }
 }
 
 } // namespace
