@@ -159,6 +159,15 @@ int NewAtom(lua_State* L) {
     return PushAtom(L, new CScatteringFactorFileAtom(&Store().factorCache, TextOf(key)));
 }
 
+// (symbol): the element atom whose charge scattering depends on the momentum
+// transfer of each pair of waves (CElementAtom).
+int NewElementAtom(lua_State* L) {
+    const CText key = Store().NextKey(kKeyElementAtom);
+    const char* symbol = luaL_checkstring(L, 1);
+    const CElement& element = BuildElementRecord(Store().factorCache, TextOf(key), symbol, 0.0);
+    return PushAtom(L, new CElementAtom(&Store().factorCache, TextOf(key), element));
+}
+
 // (atom, theta, phi) in degrees; takes effect at the next Prepare.
 int SetMagneticAngle(lua_State* L) {
     CMagneticAtom* atom = CheckMagneticAtom(L);
@@ -190,6 +199,7 @@ void OpenAtomApi(lua_State* L) {
         {"NewMagneticFunctionAtom", NewMagneticFunctionAtom},
         {"NewTetragonalFunctionAtom", NewTetragonalFunctionAtom},
         {"NewAtom", NewAtom},
+        {"NewElementAtom", NewElementAtom},
         {"SetMagneticAngle", SetMagneticAngle},
         {"SetMagneticScatteringFactor", SetMagneticScatteringFactor},
         {nullptr, nullptr}};

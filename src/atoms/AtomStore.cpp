@@ -10,8 +10,8 @@ CAtomStore::~CAtomStore() {
 }
 
 CText CAtomStore::NextKey(AtomKeyFamily family) {
-    static const char* const prefixes[kKeyFamilyCount] = {"matfactora", "matfactorb",
-                                                          "matfactormag", "mattensorc"};
+    static const char* const prefixes[kKeyFamilyCount] = {
+        "matfactora", "matfactorb", "matfactormag", "mattensorc", "matfactore"};
     char key[64];
     std::snprintf(key, sizeof key, "%s%d", prefixes[family], m_keyCounters[family]++);
     return MakeText(key);

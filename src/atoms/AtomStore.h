@@ -7,12 +7,13 @@
 #include "atoms/CAtom.h"
 #include "atoms/FactorTable.h"
 
-// The four families of cache keys, one counter each.
+// The families of cache keys, one counter each.
 enum AtomKeyFamily {
     kKeyFactorFile,   // "matfactora": NewScatteringFactorFileAtom
     kKeyElement,      // "matfactorb": NewAtom
     kKeyMagneticFile, // "matfactormag": NewMagneticFileAtom
     kKeyTensorFile,   // "mattensorc": NewScatteringTensorFileAtom
+    kKeyElementAtom,  // "matfactore": NewElementAtom
     kKeyFamilyCount
 };
 

@@ -82,6 +82,19 @@ public:
     // caller.  Copies call the same factor sources as the original.
     virtual CAtom* Clone() const = 0;
 
+    // Charge scattering that depends on the momentum transfer.
+    // ScatterMultipoles gives the forward scattering (q = 0).  A model whose
+    // charge factor falls off with q (the form factor f0(q) of the atom's
+    // electron cloud) reports true, and TransferCorrection(q) then gives the
+    // change of its dipole t-matrix entry at momentum transfer
+    // q = |k' - k| (1/Angstrom): D (f0(q) - f0(0)) with D of the last
+    // Prepare.  Scattering from k into k' is ScatterMultipoles(in) plus
+    // TransferCorrection(q) times the l = 1 entries of in (both members of
+    // each pair, electric only); charge scattering is isotropic, so the
+    // correction is a scalar for every model.  The default: no dependence.
+    virtual bool DependsOnTransfer() const { return false; }
+    virtual Complex TransferCorrection(double /*q*/) const { return Complex(); }
+
     CVector<Complex> TE; // electric t-matrix diagonal per l (scalar models)
     CVector<Complex> TH; // magnetic t-matrix diagonal per l (scalar models; zero)
     CText dataKey;       // key of the model's factor-cache record; empty if none

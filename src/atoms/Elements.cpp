@@ -29,6 +29,14 @@ double ElementFormFactor(const CElement& element, double q) {
 }
 
 void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q) {
+    const CElement& element = BuildElementRecord(cache, key, symbol, q);
+    std::fflush(stdout);
+    std::fprintf(stderr, "Using f(q,E) = %f + f1(E) + I*f2(E) for element %s\n",
+                 ElementFormFactor(element, q), symbol);
+}
+
+const CElement& BuildElementRecord(CFactorCache& cache, const char* key, const char* symbol,
+                                   double q) {
     CFactorData record;
     record.key = MakeText(key);
     record.primary.nValues = 2;
@@ -54,12 +62,10 @@ void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbo
         }
     }
 
-    const double f0 = ElementFormFactor(*element, q);
-    std::fflush(stdout);
-    std::fprintf(stderr, "Using f(q,E) = %f + f1(E) + I*f2(E) for element %s\n", f0, symbol);
-    const double shift = f0 - element->Z;
+    const double shift = ElementFormFactor(*element, q) - element->Z;
     for (CFactorPoint& point : record.primary.points)
         point.values[0] += shift;
 
     cache.push_back(record);
+    return *element;
 }

@@ -44,3 +44,9 @@ double ElementFormFactor(const CElement& element, double q);
 // to standard error.  An unknown symbol, or Z > 92 without a readable file,
 // is fatal: "Element not found\n".
 void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q);
+
+// The same record without the message, for the element atom whose factor
+// depends on q (built at q = 0: f0(0) - Z + f1(E), f2(E)); returns the
+// element's row.  Fails as BuildElementFactors.
+const CElement& BuildElementRecord(CFactorCache& cache, const char* key, const char* symbol,
+                                   double q);

@@ -65,6 +65,15 @@ void CScatteringFactorFileAtom::Prepare(int32_t lmax, const Complex& k, double) 
     SetDipoleEntry(lmax, k, Complex(p.values[0], -p.values[1]));
 }
 
+void CElementAtom::Prepare(int32_t lmax, const Complex& k, double layerValue) {
+    CScatteringFactorFileAtom::Prepare(lmax, k, layerValue);
+    dipole = DipoleFactor(k);
+}
+
+Complex CElementAtom::TransferCorrection(double q) const {
+    return dipole * (ElementFormFactor(*element, q) - f0Forward);
+}
+
 void CFormFactorAtom::Prepare(int32_t lmax, const Complex& k, double) {
     lastLmax = lmax;
     lastWaveNumber = k.re;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "atoms/CAtom.h"
+#include "atoms/Elements.h"
 #include "atoms/FactorTable.h"
 
 // Shared implementation of the scalar models.
@@ -58,6 +59,30 @@ public:
     CAtom* Clone() const override { return new CScatteringFactorFileAtom(*this); }
 
     const CFactorCache* cache; // not owned
+};
+
+// An element atom whose charge scattering depends on the momentum transfer
+// (NewElementAtom): for scattering from k into k' its factor is
+//   f(q, E) = f0(q) - Z + f1(E) - i f2(E),  q = |k' - k|,
+// f0 from the element's Cromer-Mann coefficients, f1 (including Z) and f2
+// from the cache record dataKey (built for q = 0: f0(0) - Z + f1, f2).
+// Prepare and ScatterMultipoles give the forward factor f(0, E), which also
+// sets refraction, absorption and the homogeneous averages;
+// TransferCorrection(q) = D (f0(q) - f0(0)) adds the fall-off of the charge
+// scattering with q for every other pair of waves.
+class CElementAtom : public CScatteringFactorFileAtom {
+public:
+    CElementAtom(const CFactorCache* factorCache, const char* key, const CElement& element)
+        : CScatteringFactorFileAtom(factorCache, key), element(&element),
+          f0Forward(ElementFormFactor(element, 0.0)) {}
+    void Prepare(int32_t lmax, const Complex& k, double layerValue) override;
+    CAtom* Clone() const override { return new CElementAtom(*this); }
+    bool DependsOnTransfer() const override { return true; }
+    Complex TransferCorrection(double q) const override;
+
+    const CElement* element; // the built-in table's row, not owned
+    double f0Forward;        // f0(0), electrons
+    Complex dipole;          // D of the last Prepare
 };
 
 // A fixed factor that contributes no scattering to the layer calculation:

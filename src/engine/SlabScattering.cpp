@@ -153,6 +153,13 @@ void CSlabWaves::AddUnitTransmission(CScatterMatrix* target) {
     }
 }
 
+double CSlabWaves::Transfer(int in, int out) const {
+    const int g = in / 2, gp = out / 2;
+    const Complex qz = in % 2 == 0 ? kz[g] : -kz[g];
+    const Complex qzp = out % 2 == 0 ? kz[gp] : -kz[gp];
+    return std::sqrt(Norm2(kx[gp] - kx[g]) + Norm2(ky[gp] - ky[g]) + Norm2(qzp - qz));
+}
+
 ComplexMatrix CSlabWaves::Target(CScatterMatrix* target, int in, int out) {
     if (in == 0) return out == 0 ? target->Tf : target->Rf;
     return out == 1 ? target->Tb : target->Rb;
@@ -167,24 +174,42 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
     if (slab.atoms.size() > 0) {
         CSlabWaves waves(lmax, K, k, lattice, volumeCorrection);
         CMultipoleAmplitudes scattered(lmax);
+        // The change of the dipole entry for each outgoing wave, for atoms
+        // whose charge scattering depends on the momentum transfer.
+        CVector<Complex> correction;
+        correction.assign(2 * nbeams, Complex());
+        const int dipoleEnd = lmax >= 1 ? 4 : 1; // entries of l = 1: 1 ... 3
         for (int a = 0; a < slab.atoms.size(); ++a) {
             std::unique_ptr<CAtom> atom(slab.atoms[a]->Clone());
             atom->Prepare(lmax, K, layerValue);
+            const bool transfer = atom->DependsOnTransfer();
             const Vec3& r = slab.positions[a];
             for (int g = 0; g < nbeams; ++g)
                 for (int din = 0; din < 2; ++din) {
+                    const CMultipoleAmplitudes& incident = waves.incident[2 * g + din];
                     for (int i = 0; i < nlm; ++i) {
                         scattered.E[i] = CAmplitudePair();
                         scattered.H[i] = CAmplitudePair();
                     }
-                    atom->ScatterMultipoles(scattered, waves.incident[2 * g + din]);
-                    waves.AddScattered(target, r, g, din,
-                                       [&](const CMultipoleAmplitudes& delta, int po, int pi) {
-                                           Complex sum;
-                                           for (int i = 1; i < nlm; ++i)
-                                               sum += delta.E[i].v[po] * scattered.E[i].v[pi];
-                                           return sum;
-                                       });
+                    atom->ScatterMultipoles(scattered, incident);
+                    if (transfer)
+                        for (int out = 0; out < 2 * nbeams; ++out)
+                            correction[out] =
+                                atom->TransferCorrection(waves.Transfer(2 * g + din, out));
+                    waves.AddScattered(
+                        target, r, g, din,
+                        [&](const CMultipoleAmplitudes& delta, int out, int po, int pi) {
+                            Complex sum;
+                            for (int i = 1; i < nlm; ++i)
+                                sum += delta.E[i].v[po] * scattered.E[i].v[pi];
+                            if (transfer) {
+                                Complex dipole;
+                                for (int i = 1; i < dipoleEnd; ++i)
+                                    dipole += delta.E[i].v[po] * incident.E[i].v[pi];
+                                sum += correction[out] * dipole;
+                            }
+                            return sum;
+                        });
                 }
         }
     }
@@ -367,6 +392,10 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
         Complex xE[2][kMaxHarmonics], xH[2][kMaxHarmonics];
         for (int a = 0; a < slab.atoms.size(); ++a) {
             std::unique_ptr<CAtom> atom(slab.atoms[a]->Clone());
+            if (atom->DependsOnTransfer())
+                Fatal("Error in MS.INTERATOMIC: atoms made by NewElementAtom scatter with a "
+                      "factor that depends on q and cannot be used in this mode; use "
+                      "NewAtom(symbol, q)\n");
             atom->Prepare(lmax, K, 1.0);
             for (int l = 0; l <= lmax; ++l)
                 te[l] = th[l] = Complex();
@@ -387,13 +416,14 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
                         blockA.Solve(scattered, p, xE[p], xH[p]);
                         blockB.Solve(scattered, p, xE[p], xH[p]);
                     }
-                    waves.AddScattered(
-                        target, r, g, din, [&](const CMultipoleAmplitudes& delta, int po, int pi) {
-                            Complex sum;
-                            for (int i = 1; i < nlm; ++i)
-                                sum += delta.E[i].v[po] * xE[pi][i] + delta.H[i].v[po] * xH[pi][i];
-                            return sum;
-                        });
+                    waves.AddScattered(target, r, g, din,
+                                       [&](const CMultipoleAmplitudes& delta, int, int po, int pi) {
+                                           Complex sum;
+                                           for (int i = 1; i < nlm; ++i)
+                                               sum += delta.E[i].v[po] * xE[pi][i] +
+                                                      delta.H[i].v[po] * xH[pi][i];
+                                           return sum;
+                                       });
                 }
         }
     }

@@ -86,9 +86,10 @@ struct CSlabWaves {
 
     // Adds the waves that an atom at r (Angstrom) sends into every beam when
     // wave 2g + din falls on it: element (2g' + po, 2g + pi) of the target
-    // matrix of (din, dout) gains exp(i (q - q').r) * amplitude(outgoing wave
-    // 2g' + dout, po, pi), where amplitude projects the atom's scattered
-    // multipoles for incident polarization pi onto that outgoing wave.
+    // matrix of (din, dout) gains exp(i (q - q').r) * amplitude(delta, out,
+    // po, pi), out = 2g' + dout and delta = outgoing[out], where amplitude
+    // projects the atom's scattered multipoles for incident polarization pi
+    // onto that outgoing wave.
     template <typename Amplitude>
     void AddScattered(CScatterMatrix* target, const Vec3& r, int g, int din,
                       Amplitude amplitude) const {
@@ -103,9 +104,17 @@ struct CSlabWaves {
                 ComplexMatrix m = Target(target, din, dout);
                 for (int po = 0; po < 2; ++po)
                     for (int pi = 0; pi < 2; ++pi)
-                        m[2 * gp + po][2 * g + pi] += phase * amplitude(delta, po, pi);
+                        m[2 * gp + po][2 * g + pi] +=
+                            phase * amplitude(delta, 2 * gp + dout, po, pi);
             }
     }
+
+    // The momentum transfer |q' - q| (1/Angstrom) from wave `in` to wave
+    // `out` (indices 2g + d): the length sqrt(sum |q'_i - q_i|^2) of the
+    // difference of the complex wave vectors, which for propagating waves is
+    // the momentum transfer itself and stays finite and continuous for
+    // evanescent ones.
+    double Transfer(int in, int out) const;
 
     // Adds the unscattered wave: 1 on the diagonals of Tf and Tb.
     static void AddUnitTransmission(CScatterMatrix* target);
@@ -121,7 +130,10 @@ struct CSlabWaves {
 // NONE and LAYER): each atom (a clone of its model, prepared with lmax, K and
 // the layer value) scatters every incident beam once through its electric
 // multipoles; the contributions are added and 1 is added to the diagonals of
-// Tf and Tb.  k: incident wave vector (1/Angstrom) whose in-plane part and
+// Tf and Tb.  An atom whose charge scattering depends on the momentum
+// transfer (CAtom::DependsOnTransfer) scatters each pair of waves with its
+// factor at q = Transfer(in, out): the forward beam with q = 0, every other
+// pair with its own q.  k: incident wave vector (1/Angstrom) whose in-plane part and
 // z sign set the beams; K: wave number (1/Angstrom).  target must have
 // dimension 2 x lattice.N; its four matrices are overwritten, nothing else.
 void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Complex K,
@@ -142,7 +154,12 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
 // the lattice only and are computed once per slab.  The sublattices of different atoms are
 // added without scattering between them, then 1 on the diagonals of Tf and
 // Tb.  elm: the Gaunt table of FillElmTable for lmax.  target as for
-// ComputeSlabIndependent.  Fails as XMAT and DLMKG do.
+// ComputeSlabIndependent.  Fails as XMAT and DLMKG do.  Atoms whose charge
+// scattering depends on the momentum transfer are refused: the waves between
+// the atoms of a sublattice run in every direction, so no single factor per
+// pair of beams describes them; such an atom ends the program with "Error in
+// MS.INTERATOMIC: atoms made by NewElementAtom scatter with a factor that
+// depends on q and cannot be used in this mode; use NewAtom(symbol, q)\n".
 void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double k[3],
                             const CReciprocalLattice& lattice, const double* elm,
                             bool volumeCorrection, CScatterMatrix* target);

@@ -94,6 +94,16 @@ double ScatterAtomIntensity(const CSimulation& sim, CAtom& atom, const Vec3& v) 
 
     const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     const double d[3] = {v.x / length, v.y / length, v.z / length};
+    if (atom.DependsOnTransfer() && lmax >= 1) {
+        // The charge factor at the momentum transfer |k0 d - k|.
+        const double t[3] = {k0 * d[0] - sim.light.k[0], k0 * d[1] - sim.light.k[1],
+                             k0 * d[2] - sim.light.k[2]};
+        const Complex c =
+            atom.TransferCorrection(std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]));
+        for (int i = 1; i < 4; ++i)
+            for (int p = 0; p < 2; ++p)
+                scattered.E[i].v[p] += c * incident.E[i].v[p];
+    }
     Complex cosTheta, sinTheta, eiPhi;
     DirectionFactors(Complex(d[0]), Complex(d[1]), Complex(d[2]), Complex(1.0), &cosTheta,
                      &sinTheta, &eiPhi);

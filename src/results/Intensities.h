@@ -41,4 +41,6 @@ Vec3 BeamKVector(const CSimulation& sim, int beam, bool reflected);
 // atom (prepared itself, not a copy, at (k0, 0) with layer value 1), and
 //   F = (E_pi S_pi + E_sigma S_sigma) / k0,  S_p = sum_lm b_p(l,m) (d x X_lm),
 // X_lm = L Y_lm / sqrt(l(l+1)) the vector spherical harmonics of d = v/|v|.
+// An atom whose charge scattering depends on the momentum transfer scatters
+// with its factor at q = |k0 d - k|.
 double ScatterAtomIntensity(const CSimulation& sim, CAtom& atom, const Vec3& v);
