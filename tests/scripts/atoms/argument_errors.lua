@@ -29,3 +29,7 @@ try(function() atom.SetMagneticAngle(scalar, 10, 20) end)
 try(function() atom.SetMagneticScatteringFactor(fileMagnetic, 1, 2) end)
 try(function() atom.SetMagneticAngle(magnetic, 10) end)
 try(function() atom.SetMagneticScatteringFactor(magnetic, 1, "two") end)
+
+-- The element atom takes a symbol.
+try(function() atom.NewElementAtom() end)
+try(function() atom.NewElementAtom({}) end)

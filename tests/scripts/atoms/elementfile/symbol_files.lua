@@ -12,3 +12,9 @@ local direction = Vec3(0.3, 0.2, 0.9)
 local a = vovu.ScatterAtom(es, direction)
 local b = vovu.ScatterAtom(vovu.atom.NewScatteringFactorAtom(-6.5, 4), direction)
 print(a > 0, math.abs(a - b) <= 1e-9 * a)
+
+-- The element atom reads the same file, quietly; f0 is 0 for Z = 99, so its
+-- factor is the same at every momentum transfer.
+local esq = vovu.atom.NewElementAtom("Es")
+local c = vovu.ScatterAtom(esq, direction)
+print(math.abs(c - b) <= 1e-9 * b)

@@ -1,0 +1,13 @@
+-- The interatomic mode refuses atoms whose factor depends on q.
+vovu.light.SetEnergy(8000)
+vovu.light.SetThetaPhi(120, 0)
+vovu.rl.Set(Vec2(4, 0), Vec2(0, 4), 2)
+vovu.slab.AddSlabs(1, 2)
+vovu.slab.AddAtom(0, vovu.atom.NewElementAtom("Fe"), Vec3(0, 0, 0))
+vovu.slab.SetStructure("3*(0)")
+vovu.SetMultipleScattering(MS.LAYER)
+vovu.Scatter()
+print("layer", vovu.GetReflectedIntensity(0) > 0)
+vovu.SetMultipleScattering(MS.INTERATOMIC)
+vovu.Scatter()
+print("not reached")

@@ -1,0 +1,2 @@
+-- Symbols are case-sensitive for the element atom too.
+vovu.atom.NewElementAtom("FE")
