@@ -120,7 +120,13 @@ const Lattice kLattices[] = {
     {{4.0, 0.0}, {2.0, 3.4641016151377544}, C(4.0, 0.3), {1.1, 0.3}, 7},
     // rectangular cell, strong absorption
     {{2.5, 0.0}, {0.0, 3.5}, C(3.0, 0.8), {-0.7, 0.9}, 2},
+    // large oblique cell at 7 keV with Im kappa = 1e-3 Re kappa: the
+    // reciprocal sum needs some sixty shells.  (Many of its beams run close
+    // to grazing, so the limit of a real wave number is not approached
+    // linearly; the last test leaves it out.)
+    {{50.0, 0.0}, {4.0, 46.0}, C(3.5474, 3.5474e-3), {1.9, -0.8}, 3},
 };
+constexpr int kSmallCells = 3; // the first three lattices
 
 TEST(LatticeSums, AbsorbingWaveNumberMatchesDirectSum) {
     for (const Lattice& t : kLattices) {
@@ -152,7 +158,8 @@ TEST(LatticeSums, IndependentOfTheEwaldSplit) {
 // For a real wave number the lattice sum converges only conditionally; the
 // Ewald form gives its value as the limit of vanishing absorption.
 TEST(LatticeSums, RealWaveNumberIsTheLimitOfSmallAbsorption) {
-    for (const Lattice& t : kLattices) {
+    for (int i = 0; i < kSmallCells; ++i) {
+        const Lattice& t = kLattices[i];
         C real(t.kappa.real(), 0.0);
         std::vector<C> limit = EwaldSum(t, real, 1.0);
         double previous = 0.0;
