@@ -71,6 +71,29 @@ void BM_XMAT(benchmark::State& state) {
 }
 BENCHMARK(BM_XMAT)->Arg(3)->Arg(7);
 
+// The lattice sums of a square cell of side range(0) Angstrom at
+// range(1) eV, LMAX range(2): the reciprocal sum runs out to about twice the
+// wave number, so its cost grows with (cell x energy)^2.
+void BM_XMATLargeCell(benchmark::State& state) {
+    const double a = static_cast<double>(state.range(0));
+    const double k0 = 2.0 * constants::kPi * static_cast<double>(state.range(1)) / 12398.326;
+    const int lmax = static_cast<int>(state.range(2));
+    std::vector<double> elm(constants::kElmTableSize);
+    FillElmTable(elm.data(), lmax);
+    ComplexMatrix odd = AllocComplexMatrix(28, 28), even = AllocComplexMatrix(36, 36);
+    for (auto _ : state)
+        XMAT(odd, even, lmax, Complex(k0), Vec2{0.3 * k0, 0.1 * k0}, Vec2{a, 0.0}, Vec2{0.0, a},
+             elm.data());
+    FreeComplexMatrix(odd);
+    FreeComplexMatrix(even);
+}
+BENCHMARK(BM_XMATLargeCell)
+    ->Args({5, 7000, 1})
+    ->Args({40, 7000, 1})
+    ->Args({80, 20000, 1})
+    ->Args({80, 20000, 7})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

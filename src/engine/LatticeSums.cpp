@@ -65,14 +65,6 @@ void AddTerm(Complex* d, int l, int m, Complex t, Complex eMinus, Complex ePlus,
     d[LatticeSumIndex(l, -m)] += t * ePlus;
 }
 
-// Integer power of a complex number, n >= 0.
-Complex Power(Complex z, int n) {
-    Complex r(1.0);
-    for (int i = 0; i < n; ++i)
-        r *= z;
-    return r;
-}
-
 // The shell max(|j1|, |j2|) = n of a two-dimensional lattice: calls
 // visit(j1, j2) for each of its 8n points (the origin for n = 0).
 template <typename Visit> void ForShell(int n, Visit visit) {
@@ -185,8 +177,19 @@ void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec
                 xPower *= invX;
             }
 
+            // (Q/kappa)^j for j = 0 ... 2 lmax, and (gamma/kappa)^(2n-1)
+            // Gamma(1/2 - n, x) for n = 0 ... lmax.
             Complex gammaOverKappa = gamma * invKappa;
-            Complex invGammaOverKappa = Complex(1.0) / gammaOverKappa;
+            Complex qPower[kMaxL + 1], gammaTerm[constants::kMaxLmax + 1];
+            qPower[0] = Complex(1.0);
+            for (int j = 1; j <= 2 * lmax; ++j)
+                qPower[j] = qPower[j - 1] * qOverKappa;
+            Complex gammaPower = Complex(1.0) / gammaOverKappa; // (gamma/kappa)^(2n-1)
+            const Complex gammaSquared = gammaOverKappa * gammaOverKappa;
+            for (int n = 0; n <= lmax; ++n) {
+                gammaTerm[n] = gammaPower * incompleteGamma[n];
+                gammaPower *= gammaSquared;
+            }
             for (int l = 0; l <= 2 * lmax; ++l) {
                 // c_l = i / kappa (l even), -1 / kappa (l odd)
                 Complex cl = (l % 2 == 0) ? Complex(0.0, 1.0) * invKappa : -invKappa;
@@ -198,14 +201,8 @@ void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec
                 for (int m = l % 2; m <= l; m += 2) {
                     int i = LatticeSumIndex(l, m);
                     Complex sum;
-                    for (int n = 0; n <= (l - m) / 2; ++n) {
-                        // (Q/kappa)^(l-2n) (gamma/kappa)^(2n-1) Gamma(1/2 - n, x)
-                        Complex term =
-                            Power(qOverKappa, l - 2 * n) *
-                            (n == 0 ? invGammaOverKappa : Power(gammaOverKappa, 2 * n - 1)) *
-                            incompleteGamma[n];
-                        sum += t.denom[t.start[i] + n] * term;
-                    }
+                    for (int n = 0; n <= (l - m) / 2; ++n) // Kambe's term n
+                        sum += t.denom[t.start[i] + n] * (qPower[l - 2 * n] * gammaTerm[n]);
                     double sign = ((m / 2) % 2 == 0) ? 1.0 : -1.0; // (-1)^floor(m/2)
                     Complex prefactor = (-1.0 / area) * t.norm[i] * sign * cl;
                     AddTerm(d, l, m, prefactor * sum, eMinusM, ePlusM, q <= 1e-6);
