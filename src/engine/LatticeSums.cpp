@@ -113,28 +113,43 @@ double RealSpaceCutOff(Complex kappa, double alpha, int lmax) {
     return std::sqrt(r2);
 }
 
-// The last shell max(|j1|, |j2|) = n of the lattice u, v that can hold a
-// point j1 u + j2 v within `radius` of -offset: a point of shell n lies at
-// least n h from the origin, h = |u x v| / max(|u|, |v|) (the distance
-// between neighbouring lattice lines).
-int LastShell(double radius, Vec2 u, Vec2 v, double offset) {
-    const double h =
-        std::fabs(u.x * v.y - u.y * v.x) / std::max(std::hypot(u.x, u.y), std::hypot(v.x, v.y));
-    return static_cast<int>(std::floor((radius + offset) / h));
+// Calls visit(j1, j2) for every lattice point j1 u + j2 v + centre within
+// `radius` of the origin: the lines of constant j2 lie h = |u x v| / |u|
+// apart, so |j2| <= (radius + |centre|) / h, and on each line the points
+// inside form one interval of j1.  The work follows the area of the disc,
+// whatever the shape of the cell.
+template <typename Visit> void ForDisc(double radius, Vec2 u, Vec2 v, Vec2 centre, Visit visit) {
+    const double uu = u.x * u.x + u.y * u.y;
+    const double h = std::fabs(u.x * v.y - u.y * v.x) / std::sqrt(uu);
+    const int last = static_cast<int>(std::floor((radius + std::hypot(centre.x, centre.y)) / h));
+    for (int j2 = -last; j2 <= last; ++j2) {
+        const double wx = j2 * v.x + centre.x, wy = j2 * v.y + centre.y;
+        const double uw = u.x * wx + u.y * wy;
+        const double discriminant = uw * uw - uu * (wx * wx + wy * wy - radius * radius);
+        if (discriminant < 0.0) continue;
+        const double root = std::sqrt(discriminant);
+        const int lo = static_cast<int>(std::ceil((-uw - root) / uu));
+        const int hi = static_cast<int>(std::floor((-uw + root) / uu));
+        for (int j1 = lo; j1 <= hi; ++j1)
+            visit(j1, j2);
+    }
 }
 
-// Adds the shells first, first + 1, ... of a sum to d through addShell(n):
-// with a cut-off (lastShell >= 0) exactly the shells up to lastShell.
-// Without one the terms do not decay, and no number of shells makes the sum
-// converge: it stops after kFallbackShells shells and writes the message
+// Adds a sum's terms through term(j1, j2): with a cut-off (radius >= 0) for
+// the points within it (ForDisc).  Without one the terms do not decay and no
+// number of terms makes the sum converge: it runs over the shells
+// max(|j1|, |j2|) = first ... kFallbackShells and writes the message
 // `notConverged` (with that number) to standard error.
-template <typename AddShell>
-void SumShells(int first, int lastShell, const char* notConverged, AddShell addShell) {
-    const bool bounded = lastShell >= 0;
-    const int last = bounded ? lastShell : kFallbackShells;
-    for (int shell = first; shell <= last; ++shell)
-        addShell(shell);
-    if (!bounded) std::fprintf(stderr, notConverged, kFallbackShells);
+template <typename Term>
+void SumTerms(double radius, Vec2 u, Vec2 v, Vec2 centre, int first, const char* notConverged,
+              Term term) {
+    if (radius >= 0.0) {
+        ForDisc(radius, u, v, centre, term);
+        return;
+    }
+    for (int shell = first; shell <= kFallbackShells; ++shell)
+        ForShell(shell, term);
+    std::fprintf(stderr, notConverged, kFallbackShells);
 }
 
 // DLM1: Kambe's reciprocal-space sum over q = k + g, |q| up to its cut-off.
@@ -143,76 +158,71 @@ void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec
     const int lmax = t.lmax;
     const Complex kappa2 = kappa * kappa;
     const Complex invKappa = Complex(1.0) / kappa;
-    const double qCut = ReciprocalCutOff(kappa, alpha, lmax);
-    const int lastShell = qCut < 0.0 ? -1 : LastShell(qCut, b1, b2, std::hypot(kPar.x, kPar.y));
-    auto addShell = [&](int shell) {
-        ForShell(shell, [&](int j1, int j2) {
-            double qx = kPar.x + j1 * b1.x + j2 * b2.x;
-            double qy = kPar.y + j1 * b1.y + j2 * b2.y;
-            double q = std::sqrt(qx * qx + qy * qy);
-            if (qCut >= 0.0 && q > qCut) return;
-            Complex kappa2MinusQ2 = kappa2 - Complex(q * q);
-            if (Modulus(kappa2MinusQ2) < 1e-20) Fatal("FATAL ERROR\n");
-            Complex gamma = ComplexSqrt(kappa2MinusQ2);
-            Complex eiPhi, qOverKappa;
-            if (q > constants::kSmallModulus) {
-                eiPhi = Complex(qx / q, qy / q);
-                qOverKappa = q * invKappa;
-            }
-            Complex eMinusPhi = Conj(eiPhi); // |e^{i phi}| = 1 (or 0)
+    auto term = [&](int j1, int j2) {
+        double qx = kPar.x + j1 * b1.x + j2 * b2.x;
+        double qy = kPar.y + j1 * b1.y + j2 * b2.y;
+        double q = std::sqrt(qx * qx + qy * qy);
+        Complex kappa2MinusQ2 = kappa2 - Complex(q * q);
+        if (Modulus(kappa2MinusQ2) < 1e-20) Fatal("FATAL ERROR\n");
+        Complex gamma = ComplexSqrt(kappa2MinusQ2);
+        Complex eiPhi, qOverKappa;
+        if (q > constants::kSmallModulus) {
+            eiPhi = Complex(qx / q, qy / q);
+            qOverKappa = q * invKappa;
+        }
+        Complex eMinusPhi = Conj(eiPhi); // |e^{i phi}| = 1 (or 0)
 
-            // Gamma(1/2 - n, x), x = -alpha gamma^2 / kappa^2, on the branch of
-            // Gamma(1/2, x) = sqrt(pi) e^{-x} w(u), u = sqrt(-x): x^{-1/2} = i / u.
-            Complex x = -alpha * gamma * gamma / kappa2;
-            Complex u = ComplexSqrt(-x);
-            Complex expMinusX = Exp(-x);
-            Complex incompleteGamma[constants::kMaxLmax + 1];
-            incompleteGamma[0] = kSqrtPi * expMinusX * CERF(u);
-            Complex xPower = Complex(0.0, 1.0) / u; // x^(-1/2 - n)
-            Complex invX = Complex(1.0) / x;
-            for (int n = 0; n < lmax; ++n) {
-                double a = 0.5 - n; // Gamma(a - 1) = (Gamma(a) - x^(a-1) e^{-x}) / (a - 1)
-                incompleteGamma[n + 1] =
-                    (incompleteGamma[n] - xPower * expMinusX) / Complex(a - 1.0);
-                xPower *= invX;
-            }
+        // Gamma(1/2 - n, x), x = -alpha gamma^2 / kappa^2, on the branch of
+        // Gamma(1/2, x) = sqrt(pi) e^{-x} w(u), u = sqrt(-x): x^{-1/2} = i / u.
+        Complex x = -alpha * gamma * gamma / kappa2;
+        Complex u = ComplexSqrt(-x);
+        Complex expMinusX = Exp(-x);
+        Complex incompleteGamma[constants::kMaxLmax + 1];
+        incompleteGamma[0] = kSqrtPi * expMinusX * CERF(u);
+        Complex xPower = Complex(0.0, 1.0) / u; // x^(-1/2 - n)
+        Complex invX = Complex(1.0) / x;
+        for (int n = 0; n < lmax; ++n) {
+            double a = 0.5 - n; // Gamma(a - 1) = (Gamma(a) - x^(a-1) e^{-x}) / (a - 1)
+            incompleteGamma[n + 1] = (incompleteGamma[n] - xPower * expMinusX) / Complex(a - 1.0);
+            xPower *= invX;
+        }
 
-            // (Q/kappa)^j for j = 0 ... 2 lmax, and (gamma/kappa)^(2n-1)
-            // Gamma(1/2 - n, x) for n = 0 ... lmax.
-            Complex gammaOverKappa = gamma * invKappa;
-            Complex qPower[kMaxL + 1], gammaTerm[constants::kMaxLmax + 1];
-            qPower[0] = Complex(1.0);
-            for (int j = 1; j <= 2 * lmax; ++j)
-                qPower[j] = qPower[j - 1] * qOverKappa;
-            Complex gammaPower = Complex(1.0) / gammaOverKappa; // (gamma/kappa)^(2n-1)
-            const Complex gammaSquared = gammaOverKappa * gammaOverKappa;
-            for (int n = 0; n <= lmax; ++n) {
-                gammaTerm[n] = gammaPower * incompleteGamma[n];
-                gammaPower *= gammaSquared;
+        // (Q/kappa)^j for j = 0 ... 2 lmax, and (gamma/kappa)^(2n-1)
+        // Gamma(1/2 - n, x) for n = 0 ... lmax.
+        Complex gammaOverKappa = gamma * invKappa;
+        Complex qPower[kMaxL + 1], gammaTerm[constants::kMaxLmax + 1];
+        qPower[0] = Complex(1.0);
+        for (int j = 1; j <= 2 * lmax; ++j)
+            qPower[j] = qPower[j - 1] * qOverKappa;
+        Complex gammaPower = Complex(1.0) / gammaOverKappa; // (gamma/kappa)^(2n-1)
+        const Complex gammaSquared = gammaOverKappa * gammaOverKappa;
+        for (int n = 0; n <= lmax; ++n) {
+            gammaTerm[n] = gammaPower * incompleteGamma[n];
+            gammaPower *= gammaSquared;
+        }
+        for (int l = 0; l <= 2 * lmax; ++l) {
+            // c_l = i / kappa (l even), -1 / kappa (l odd)
+            Complex cl = (l % 2 == 0) ? Complex(0.0, 1.0) * invKappa : -invKappa;
+            Complex ePlusM(1.0), eMinusM(1.0); // e^{+- i m phi}
+            if (l % 2 == 1) {
+                ePlusM = eiPhi;
+                eMinusM = eMinusPhi;
             }
-            for (int l = 0; l <= 2 * lmax; ++l) {
-                // c_l = i / kappa (l even), -1 / kappa (l odd)
-                Complex cl = (l % 2 == 0) ? Complex(0.0, 1.0) * invKappa : -invKappa;
-                Complex ePlusM(1.0), eMinusM(1.0); // e^{+- i m phi}
-                if (l % 2 == 1) {
-                    ePlusM = eiPhi;
-                    eMinusM = eMinusPhi;
-                }
-                for (int m = l % 2; m <= l; m += 2) {
-                    int i = LatticeSumIndex(l, m);
-                    Complex sum;
-                    for (int n = 0; n <= (l - m) / 2; ++n) // Kambe's term n
-                        sum += t.denom[t.start[i] + n] * (qPower[l - 2 * n] * gammaTerm[n]);
-                    double sign = ((m / 2) % 2 == 0) ? 1.0 : -1.0; // (-1)^floor(m/2)
-                    Complex prefactor = (-1.0 / area) * t.norm[i] * sign * cl;
-                    AddTerm(d, l, m, prefactor * sum, eMinusM, ePlusM, q <= 1e-6);
-                    ePlusM *= eiPhi * eiPhi;
-                    eMinusM *= eMinusPhi * eMinusPhi;
-                }
+            for (int m = l % 2; m <= l; m += 2) {
+                int i = LatticeSumIndex(l, m);
+                Complex sum;
+                for (int n = 0; n <= (l - m) / 2; ++n) // Kambe's term n
+                    sum += t.denom[t.start[i] + n] * (qPower[l - 2 * n] * gammaTerm[n]);
+                double sign = ((m / 2) % 2 == 0) ? 1.0 : -1.0; // (-1)^floor(m/2)
+                Complex prefactor = (-1.0 / area) * t.norm[i] * sign * cl;
+                AddTerm(d, l, m, prefactor * sum, eMinusM, ePlusM, q <= 1e-6);
+                ePlusM *= eiPhi * eiPhi;
+                eMinusM *= eMinusPhi * eMinusPhi;
             }
-        });
+        }
     };
-    SumShells(0, lastShell, "**DLM1 S NOT COONVERGED BY N1=%i\n", addShell);
+    SumTerms(ReciprocalCutOff(kappa, alpha, lmax), b1, b2, kPar, 0,
+             "**DLM1 S NOT COONVERGED BY N1=%i\n", term);
 }
 
 // DLM2: the real-space sum over R = j1 a1 + j2 a2, R != 0, |R| up to its cut-off.
@@ -224,53 +234,50 @@ void RealSpaceSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2
     alphaPower[0] = 1.0 / sqrtAlpha;
     for (int l = 1; l <= kMaxL; ++l)
         alphaPower[l] = alphaPower[l - 1] / alpha;
-    const double rCut = RealSpaceCutOff(kappa, alpha, lmax);
-    const int lastShell = rCut < 0.0 ? -1 : LastShell(rCut, a1, a2, 0.0);
-    auto addShell = [&](int shell) {
-        ForShell(shell, [&](int j1, int j2) {
-            double rx = j1 * a1.x + j2 * a2.x;
-            double ry = j1 * a1.y + j2 * a2.y;
-            double r = std::sqrt(rx * rx + ry * ry);
-            if (rCut >= 0.0 && r > rCut) return;
-            Complex eiPhi(rx / r, ry / r);
-            Complex eMinusPhi = Conj(eiPhi);
-            Complex z = 0.5 * r * kappa;
-            Complex z2 = z * z;
-            Complex izOverRoot = Complex(0.0, 1.0) * z / sqrtAlpha;
-            Complex w1 = CERF(Complex(-sqrtAlpha) + izOverRoot);
-            Complex w2 = CERF(Complex(sqrtAlpha) + izOverRoot);
-            Complex p = Exp(Complex(alpha) - z2 / alpha);
-            // G_l for l = -1 ... 2 lmax, stored at l + 1.
-            Complex g[kMaxL + 2];
-            g[0] = Complex(0.0, kHalfSqrtPi) * (w1 - w2) * p;
-            g[1] = kHalfSqrtPi * (w1 + w2) * p / z;
-            Complex invZ2 = Complex(1.0) / z2;
-            for (int l = 0; l < 2 * lmax; ++l)
-                g[l + 2] = ((l + 0.5) * g[l + 1] - g[l] + alphaPower[l] * p) * invZ2;
+    auto term = [&](int j1, int j2) {
+        if (j1 == 0 && j2 == 0) return;
+        double rx = j1 * a1.x + j2 * a2.x;
+        double ry = j1 * a1.y + j2 * a2.y;
+        double r = std::sqrt(rx * rx + ry * ry);
+        Complex eiPhi(rx / r, ry / r);
+        Complex eMinusPhi = Conj(eiPhi);
+        Complex z = 0.5 * r * kappa;
+        Complex z2 = z * z;
+        Complex izOverRoot = Complex(0.0, 1.0) * z / sqrtAlpha;
+        Complex w1 = CERF(Complex(-sqrtAlpha) + izOverRoot);
+        Complex w2 = CERF(Complex(sqrtAlpha) + izOverRoot);
+        Complex p = Exp(Complex(alpha) - z2 / alpha);
+        // G_l for l = -1 ... 2 lmax, stored at l + 1.
+        Complex g[kMaxL + 2];
+        g[0] = Complex(0.0, kHalfSqrtPi) * (w1 - w2) * p;
+        g[1] = kHalfSqrtPi * (w1 + w2) * p / z;
+        Complex invZ2 = Complex(1.0) / z2;
+        for (int l = 0; l < 2 * lmax; ++l)
+            g[l + 2] = ((l + 0.5) * g[l + 1] - g[l] + alphaPower[l] * p) * invZ2;
 
-            Complex phase = ExpI(Complex(-(kPar.x * rx + kPar.y * ry))); // e^{-i k.R}
-            Complex common = -(1.0 / constants::kFourPi) * kappa * phase;
-            Complex zPower(1.0); // z^l
-            for (int l = 0; l <= 2 * lmax; ++l) {
-                Complex zg = common * zPower * g[l + 1];
-                Complex ePlusM(1.0), eMinusM(1.0);
-                if (l % 2 == 1) {
-                    ePlusM = eiPhi;
-                    eMinusM = eMinusPhi;
-                }
-                for (int m = l % 2; m <= l; m += 2) {
-                    int i = LatticeSumIndex(l, m);
-                    double sign = (((l + m) / 2) % 2 == 0) ? 1.0 : -1.0; // (-1)^((l+m)/2)
-                    Complex term = sign * t.norm[i] * t.denom[t.start[i]] * zg;
-                    AddTerm(d, l, m, term, eMinusM, ePlusM, false);
-                    ePlusM *= eiPhi * eiPhi;
-                    eMinusM *= eMinusPhi * eMinusPhi;
-                }
-                zPower *= z;
+        Complex phase = ExpI(Complex(-(kPar.x * rx + kPar.y * ry))); // e^{-i k.R}
+        Complex common = -(1.0 / constants::kFourPi) * kappa * phase;
+        Complex zPower(1.0); // z^l
+        for (int l = 0; l <= 2 * lmax; ++l) {
+            Complex zg = common * zPower * g[l + 1];
+            Complex ePlusM(1.0), eMinusM(1.0);
+            if (l % 2 == 1) {
+                ePlusM = eiPhi;
+                eMinusM = eMinusPhi;
             }
-        });
+            for (int m = l % 2; m <= l; m += 2) {
+                int i = LatticeSumIndex(l, m);
+                double sign = (((l + m) / 2) % 2 == 0) ? 1.0 : -1.0; // (-1)^((l+m)/2)
+                Complex term = sign * t.norm[i] * t.denom[t.start[i]] * zg;
+                AddTerm(d, l, m, term, eMinusM, ePlusM, false);
+                ePlusM *= eiPhi * eiPhi;
+                eMinusM *= eMinusPhi * eMinusPhi;
+            }
+            zPower *= z;
+        }
     };
-    SumShells(1, lastShell, "S not converged by N1 %i\n", addShell);
+    SumTerms(RealSpaceCutOff(kappa, alpha, lmax), a1, a2, Vec2{0.0, 0.0}, 1,
+             "S not converged by N1 %i\n", term);
 }
 
 } // namespace

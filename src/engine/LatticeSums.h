@@ -19,7 +19,7 @@
 // out to |q| of about 2 kappa with the capped alpha, the real-space part to a
 // few cells), so the terms left out are below about 1e-16 of the largest and
 // the sums converge for every cell and wave number with Re kappa^2 > 0; the
-// number of shells (max(|j1|, |j2|) = N1) grows with the cell and the energy.
+// number of reciprocal terms grows as (cell area) x kappa^2.
 #pragma once
 
 #include "base/Complex.h"
@@ -46,8 +46,8 @@ double EwaldParameter(Complex kappa, double area);
 // Fails fatally: a reciprocal-lattice vector q = k + g with |kappa^2 - q^2|
 // below 1e-20 (a beam at grazing emergence): "FATAL ERROR"; CERF failures.
 // When Re kappa^2 <= 0 the Gaussian factors do not decay and no cut-off
-// bounds the sums (the Ewald split itself fails): each then stops after 30
-// shells and writes "**DLM1 S NOT COONVERGED BY N1=30" or "S not converged
+// bounds the sums (the Ewald split itself fails): each then stops after the
+// 30 shells max(|j1|, |j2|) <= 30 and writes "**DLM1 S NOT COONVERGED BY N1=30" or "S not converged
 // by N1 30" to standard error and goes on with the values reached.
 void KambeLatticeSums(Complex* d, int lmax, Complex kappa, Vec2 kPar, Vec2 a1, Vec2 a2,
                       double alpha);

@@ -260,19 +260,23 @@ TEST(MultipoleCutOff, DipoleAtomsScatterAlikeAtEveryLmax) {
 // A dilute lattice (one iron-like atom per large cell) couples only weakly
 // inside its planes, so the interatomic mode must agree closely with LAYER
 // for cells from a few to many tens of Angstrom and X-ray energies, where the
-// reciprocal lattice sum needs from a few to hundreds of shells.
+// reciprocal lattice sum needs from a few to hundreds of shells (and, for
+// a long narrow cell, many terms along one direction only).
 TEST(Interatomic, DiluteLatticeAgreesWithLayer) {
     struct Case {
         double cell;   // Angstrom, square
         double energy; // eV
+        double width;  // Angstrom, the second side (0: square)
     };
-    const Case cases[] = {{5.0, 7000.0},  {20.0, 12000.0}, {40.0, 7000.0},
-                          {60.0, 9000.0}, {80.0, 7000.0},  {80.0, 20000.0}};
+    const Case cases[] = {{5.0, 7000.0, 0.0},  {20.0, 12000.0, 0.0}, {40.0, 7000.0, 0.0},
+                          {60.0, 9000.0, 0.0}, {80.0, 7000.0, 0.0},  {80.0, 20000.0, 0.0},
+                          {70.0, 12000.0, 4.0}};
     for (const Case& c : cases)
         for (char polarization : {'S', 'P'}) {
-            SCOPED_TRACE("cell " + std::to_string(c.cell) + " energy " + std::to_string(c.energy) +
-                         " polarization " + polarization);
+            SCOPED_TRACE("cell " + std::to_string(c.cell) + " x " + std::to_string(c.width) +
+                         " energy " + std::to_string(c.energy) + " polarization " + polarization);
             Film f(c.cell, c.energy, 1);
+            if (c.width > 0.0) f.sim.lattice.SetLattice({c.cell, 0.0}, {0.0, c.width}, c.cell);
             f.Plane(2.0, f.Atom(26.0, 4.0));
             f.Structure("50*(0)");
             f.sim.light.SetThetaPhi(87.0, 20.0);
