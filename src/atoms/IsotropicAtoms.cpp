@@ -67,7 +67,14 @@ void CScatteringFactorFileAtom::Prepare(int32_t lmax, const Complex& k, double) 
 
 void CElementAtom::Prepare(int32_t lmax, const Complex& k, double layerValue) {
     CScatteringFactorFileAtom::Prepare(lmax, k, layerValue);
-    dipole = DipoleFactor(k);
+    // Outside the tabulated energies the atom scatters nothing at any q.
+    const CFactorData* record = FindFactorData(*cache, TextOf(dataKey));
+    const double energy = EnergyOfWaveNumber(k);
+    const bool tabulated =
+        record != nullptr && record->primary.points.size() > 0 &&
+        energy >= record->primary.points[0].energy &&
+        energy <= record->primary.points[record->primary.points.size() - 1].energy;
+    dipole = tabulated ? DipoleFactor(k) : Complex();
 }
 
 Complex CElementAtom::TransferCorrection(double q) const {

@@ -69,7 +69,8 @@ public:
 // Prepare and ScatterMultipoles give the forward factor f(0, E), which also
 // sets refraction, absorption and the homogeneous averages;
 // TransferCorrection(q) = D (f0(q) - f0(0)) adds the fall-off of the charge
-// scattering with q for every other pair of waves.
+// scattering with q for every other pair of waves.  Outside the tabulated
+// energies the factor is 0 at every q, as for the other file models.
 class CElementAtom : public CScatteringFactorFileAtom {
 public:
     CElementAtom(const CFactorCache* factorCache, const char* key, const CElement& element)
@@ -82,7 +83,7 @@ public:
 
     const CElement* element; // the built-in table's row, not owned
     double f0Forward;        // f0(0), electrons
-    Complex dipole;          // D of the last Prepare
+    Complex dipole;          // D of the last Prepare (0 outside the table)
 };
 
 // A fixed factor that contributes no scattering to the layer calculation:

@@ -1,9 +1,12 @@
 #include "atoms/Elements.h"
 
+#include "atoms/IsotropicAtoms.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -175,4 +178,48 @@ TEST_F(ElementFilesTest, UnknownElementsAreFatal) {
         EXPECT_EXIT(BuildElementFactors(cache, "k", symbol, 0), ::testing::ExitedWithCode(1),
                     "^Element not found\n$")
             << symbol;
+}
+
+// The element atom of NewElementAtom: the forward factor f0(0) - Z + f1 - i f2
+// from its record (quietly built at q = 0), the change D (f0(q) - f0(0)) per
+// momentum transfer with f0 summed here from the coefficients, and nothing at
+// any q outside the tabulated energies.
+TEST_F(ElementFilesTest, ElementAtomFactorAtEachTransfer) {
+    Write("Fe.ff", "7000 20 3\n7100 21 3.5\n");
+    CFactorCache cache;
+    ::testing::internal::CaptureStderr();
+    const CElement& iron = BuildElementRecord(cache, "e", "Fe", 0.0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    CElementAtom atom(&cache, "e", iron);
+    auto f0 = [&](double q) {
+        const double* c = iron.coefficients;
+        const double s2 = std::pow(q * 0.07957748810157397, 2);
+        return c[0] * std::exp(-c[5] * s2) + c[1] * std::exp(-c[6] * s2) +
+               c[2] * std::exp(-c[7] * s2) + c[3] * std::exp(-c[8] * s2) + c[4];
+    };
+    struct Case {
+        double energy; // eV
+        double f1, f2; // tabulated, interpolated by hand; 0 outside the table
+    };
+    const Case cases[] = {
+        {7050.0, 20.5, 3.25}, {7100.0, 21.0, 3.5}, {6990.0, 0.0, 0.0}, {8000.0, 0.0, 0.0}};
+    for (const Case& c : cases) {
+        const double k = 2.0 * 3.141592653589793 * c.energy / 12398.326;
+        atom.Prepare(1, Complex(k), 1.0);
+        const Complex d(0.0, -2.0 / 3.0 * 2.8179403267e-5 * k);
+        const bool inside = c.f1 != 0.0;
+        const Complex forward = inside ? Complex(f0(0.0) - 26.0 + c.f1, -c.f2) : Complex();
+        const Complex want = d * forward;
+        EXPECT_NEAR(atom.TE[1].re, want.re, 1e-12 * Modulus(d)) << c.energy;
+        EXPECT_NEAR(atom.TE[1].im, want.im, 1e-12 * Modulus(d)) << c.energy;
+        for (double q : {0.0, 1.0, 4.6, 12.0}) {
+            const Complex change = inside ? d * (f0(q) - f0(0.0)) : Complex();
+            const Complex got = atom.TransferCorrection(q);
+            EXPECT_NEAR(got.re, change.re, 1e-12 * Modulus(d)) << c.energy << " q " << q;
+            EXPECT_NEAR(got.im, change.im, 1e-12 * Modulus(d)) << c.energy << " q " << q;
+        }
+    }
+    EXPECT_TRUE(atom.DependsOnTransfer());
+    std::unique_ptr<CAtom> copy(atom.Clone());
+    EXPECT_TRUE(copy->DependsOnTransfer());
 }
