@@ -11,6 +11,7 @@
 #include "base/Constants.h"
 #include "base/Fatal.h"
 #include "script/ApiHelpers.h"
+#include "script/CalculationGuard.h"
 #include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
 #include "script/ScriptContext.h"
@@ -170,6 +171,7 @@ int NewElementAtom(lua_State* L) {
 
 // (atom, theta, phi) in degrees; takes effect at the next Prepare.
 int SetMagneticAngle(lua_State* L) {
+    RefuseDuringCalculation(L, "change an atom");
     CMagneticAtom* atom = CheckMagneticAtom(L);
     const double theta = CheckAngle(L, 2);
     const double phi = CheckAngle(L, 3);
@@ -180,6 +182,7 @@ int SetMagneticAngle(lua_State* L) {
 
 // (atom, m1, m2): F1 = m1 - i m2.
 int SetMagneticScatteringFactor(lua_State* L) {
+    RefuseDuringCalculation(L, "change an atom");
     CMagneticAtom* atom = CheckMagneticAtom(L);
     atom->F1 = CheckFactor(L, 2);
     return 0;

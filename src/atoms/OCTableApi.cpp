@@ -68,5 +68,6 @@ void OpenOCTableApi(lua_State* L) {
     lua_pushcfunction(L, Index);
     lua_setfield(L, -2, "__index");
     lua_pop(L, 1);
-    lua_register(L, "OCTable", NewTable);
+    static const luaL_Reg globals[] = {{"OCTable", NewTable}, {nullptr, nullptr}};
+    AddGlobalFunctions(L, globals);
 }

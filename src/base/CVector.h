@@ -6,6 +6,8 @@
 // element, text assignment) with a fatal message, since a change through one
 // view would silently change the others.  Growth is capacity * 3 / 2 + 16;
 // copies allocate exactly count elements; assign reuses a large enough buffer.
+// An allocation that fails throws std::bad_alloc (the script error "out of
+// memory" at the script boundary).
 //
 // Texts are CVector<char> holding the terminating zero as last element, so a
 // text of n characters has count n + 1 and the empty text is the empty vector.
@@ -162,7 +164,7 @@ public:
 private:
     static T* Allocate(int32_t n) {
         T* data = new (std::nothrow) T[static_cast<size_t>(n)];
-        if (data == nullptr) Fatal("Error: out of memory in CVector (%d elements)\n", n);
+        if (data == nullptr) throw std::bad_alloc(); // reported where it is caught
         return data;
     }
 

@@ -119,7 +119,7 @@ bool SumStructureScattering(const CSimulation& sim, const char* text, Complex* s
     return AverageStructure(sim, text, value, *sum, *thickness);
 }
 
-void BuildScatterMatrix(CSimulation& sim, CScatterMatrix* result) {
+bool BuildScatterMatrix(CSimulation& sim, CScatterMatrix* result) {
     BeamWaveVectors beams;
     ComputeBeamWaveVectors(sim.light.k, sim.light.k0, sim.lattice.g.data(), sim.lattice.N, &beams);
 
@@ -156,5 +156,5 @@ void BuildScatterMatrix(CSimulation& sim, CScatterMatrix* result) {
         result->mAccuracy = sim.matrixAccuracy;
         ok = BuildStructureMatrix(sim, TextOf(sim.structure), result, beams);
     }
-    if (!ok) std::fprintf(stderr, "Error in BuildScatterMatrix: Could not interpret script\n");
+    return ok;
 }

@@ -8,7 +8,9 @@
 // repeated by doubling; elements are joined front to back with PAIR in the
 // calculation's mode.  An evaluation error is reported where it is found
 // (the specific message) and travels back as a false return value through
-// every level; BuildScatterMatrix then adds the general message.
+// every level; BuildScatterMatrix then returns false, and the script
+// function that asked for the build raises kCouldNotInterpret as a script
+// error (the general message).
 //
 // In the KINEMATIC mode only the reflection of a stack is physical: every
 // slab piece carries the unscattered wave (identity) in its transmission, and
@@ -24,6 +26,11 @@ class CSlab;
 class CScatterMatrix;
 struct BeamWaveVectors;
 
+// The script error of every calculation whose film cannot be built or
+// expanded, raised after the specific message.
+constexpr const char* kCouldNotInterpret =
+    "Error in BuildScatterMatrix: Could not interpret script";
+
 // Builds the whole film of sim into result (constructed by the caller with
 // dimension 2 x beams):
 //  1. the beam wave vectors of the current light and beam set;
@@ -32,10 +39,11 @@ struct BeamWaveVectors;
 //     HomogeneousLayers.h); a crystal text naming a later entry sees a zero
 //     matrix;
 //  3. result = identity, then the film structure string.
-// After the first evaluation error, "Error in BuildScatterMatrix: Could not
-// interpret script\n" goes to standard error and the build returns with what
-// had been built (result untouched after an error in step 2).
-void BuildScatterMatrix(CSimulation& sim, CScatterMatrix* result);
+// Returns false after the first evaluation error (its specific message
+// written); result then holds what had been built (untouched after an error
+// in step 2) and must not be used: callers build into a matrix of their own
+// and keep it only on success.
+bool BuildScatterMatrix(CSimulation& sim, CScatterMatrix* result);
 
 // Evaluates text into output (which holds the identity or a previous result
 // that the first element replaces; an expression without elements leaves it

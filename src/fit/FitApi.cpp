@@ -4,6 +4,7 @@
 #include "fit/LevenbergMarquardt.h"
 #include "fit/Simplex.h"
 #include "script/ApiHelpers.h"
+#include "script/CalculationGuard.h"
 #include "script/Callbacks.h"
 #include "script/ScriptContext.h"
 
@@ -65,6 +66,7 @@ int Clear(lua_State* L) {
 // vovu.fit.LM(itmax, n): fits the variables (which keep their values) to the
 // n residuals of the error function and prints the report on standard output.
 int LM(lua_State* L) {
+    RefuseDuringCalculation(L, "run vovu.fit.LM");
     int itmax = CheckTruncatedInt(L, 1);
     int n = CheckTruncatedInt(L, 2);
     const CLuaFit& fit = g_script.fit;
@@ -83,6 +85,7 @@ int LM(lua_State* L) {
 // vovu.fit.Iterate(N): N simplex steps from the variables' current values.
 int Iterate(lua_State* L) {
     double steps = luaL_checknumber(L, 1);
+    RefuseDuringCalculation(L, "run vovu.fit.Iterate");
     CheckNoSimplexRunning(L);
     CSimplexRunning running(g_script.fit);
     SimplexIterate(g_script.fit, steps);

@@ -1,13 +1,12 @@
 #include "fit/LevenbergMarquardt.h"
 
-#include "base/Fatal.h"
-
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -119,7 +118,7 @@ void FillStandardErrors(gsl_multifit_nlinear_workspace* w, int n, double sumOfSq
     int m = static_cast<int>(J->size2);
     errors.assign(m, kNaN);
     MatrixOwner covariance(gsl_matrix_alloc(m, m));
-    if (!covariance) Fatal("Error: out of memory in the Levenberg-Marquardt fit\n");
+    if (!covariance) throw std::bad_alloc(); // "out of memory" at the script boundary
     // epsrel 0: only exactly dependent columns are left out (their entries set to 0).
     if (gsl_multifit_nlinear_covar(J, 0.0, covariance.get()) != GSL_SUCCESS) return;
     double variance = n > m ? sumOfSquares / (n - m) : kNaN;
@@ -153,7 +152,7 @@ CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector
     parameters.trs = gsl_multifit_nlinear_trs_lm;
     WorkspaceOwner workspace(gsl_multifit_nlinear_alloc(
         gsl_multifit_nlinear_trust, &parameters, static_cast<size_t>(n), static_cast<size_t>(m)));
-    if (!workspace) Fatal("Error: out of memory in the Levenberg-Marquardt fit\n");
+    if (!workspace) throw std::bad_alloc();
     gsl_multifit_nlinear_workspace* w = workspace.get();
 
     CallbackData call;

@@ -1,21 +1,25 @@
 #include "results/QueueApi.h"
 
+#include "engine/Builder.h"
 #include "results/Fields.h"
 #include "results/Queue.h"
 #include "script/ApiHelpers.h"
+#include "script/CalculationGuard.h"
 #include "script/ScriptContext.h"
 #include "setup/CSimulation.h"
 
 namespace {
 
-int Add(lua_State*) {
+int Add(lua_State* L) {
+    RefuseDuringCalculation(L, "add to the queue");
     CQueueJob job;
     job.light = Sim().light;
     g_script.queue.push_back(job);
     return 0;
 }
 
-int Clear(lua_State*) {
+int Clear(lua_State* L) {
+    RefuseDuringCalculation(L, "clear the queue");
     g_script.queue.clear();
     return 0;
 }
@@ -25,8 +29,12 @@ int GetN(lua_State* L) {
     return 1;
 }
 
-int Run(lua_State*) {
-    RunQueue(Sim(), g_script.queue, g_script.queueQuiet);
+// A film that cannot be built raises kCouldNotInterpret after its message;
+// the jobs keep the results they had.
+int Run(lua_State* L) {
+    CCalculationScope calculation(L, "run vovu.queue.Run");
+    if (!RunQueue(Sim(), g_script.queue, g_script.queueQuiet))
+        return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
 }
 
@@ -39,17 +47,18 @@ int SetQuiet(lua_State* L) {
 }
 
 int Activate(lua_State* L) {
+    RefuseDuringCalculation(L, "activate a queue job");
     ActivateJob(Sim(), g_script.queue, CheckIndex(L, 1, g_script.queue.size()));
     return 0;
 }
 
-// A structure that cannot be expanded is treated as by ExpandStructure: its
-// message has been written and a script error is raised, which a script may
-// catch with pcall.  Jobs before the failing one keep their new values; the
-// state holds the failing job's light.
+// A structure that cannot be expanded: its message has been written and
+// kCouldNotInterpret is raised, which a script may catch with pcall.  The
+// jobs' field values and the state's light, field values and active job stay
+// as they were.
 int CalcFields(lua_State* L) {
-    if (!CalcQueueFields(Sim(), g_script.queue))
-        return luaL_error(L, "Error in CalcFields: the film structure could not be expanded");
+    CCalculationScope calculation(L, "run vovu.queue.CalcFields");
+    if (!CalcQueueFields(Sim(), g_script.queue)) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
 }
 
@@ -63,11 +72,11 @@ int GetField(lua_State* L) {
 }
 
 // GetLayeredField(): field values of the current state.  A structure that
-// cannot be expanded leaves the values as they were and raises a script
-// error after its message, as ExpandStructure does.
+// cannot be expanded leaves the values as they were and raises
+// kCouldNotInterpret after its message.
 int GetLayeredField(lua_State* L) {
-    if (!ComputeLayerFields(Sim()))
-        return luaL_error(L, "Error in GetLayeredField: the film structure could not be expanded");
+    CCalculationScope calculation(L, "run GetLayeredField");
+    if (!ComputeLayerFields(Sim())) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
 }
 

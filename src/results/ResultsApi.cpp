@@ -4,23 +4,29 @@
 #include "engine/ScatterMatrix.h"
 #include "results/Intensities.h"
 #include "script/ApiHelpers.h"
+#include "script/CalculationGuard.h"
 #include "script/ScriptContext.h"
 #include "script/VectorTypes.h"
 #include "setup/CSimulation.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-// Builds the film of the current state into a new stack matrix (which
-// replaces the previous one before it is built) and stores the intensities.
-int Scatter(lua_State*) {
+// Builds the film of the current state into a new stack matrix and stores
+// the intensities.  The new matrix replaces the previous one only when the
+// build succeeded: a film that cannot be built (specific message written)
+// raises kCouldNotInterpret and leaves the stack and the intensities of the
+// last calculation as they were, as does an error of a factor function.
+int Scatter(lua_State* L) {
+    CCalculationScope calculation(L, "run vovu.Scatter");
     CSimulation& sim = Sim();
+    auto stack = std::make_unique<CScatterMatrix>(2 * sim.lattice.N);
+    if (!BuildScatterMatrix(sim, stack.get())) return luaL_error(L, "%s", kCouldNotInterpret);
+    ComputeIntensities(sim, *stack);
     delete g_script.lastStack;
-    g_script.lastStack = nullptr;
-    g_script.lastStack = new CScatterMatrix(2 * sim.lattice.N);
-    BuildScatterMatrix(sim, g_script.lastStack);
-    ComputeIntensities(sim, *g_script.lastStack);
+    g_script.lastStack = stack.release();
     return 0;
 }
 
@@ -58,6 +64,7 @@ int GetTransmittedKVector(lua_State* L) {
 int ScatterAtom(lua_State* L) {
     CAtom* atom = CheckAtom(L, 1, "First argument is not an atomtype");
     const Vec3 direction = CheckVec3(L, 2);
+    CCalculationScope calculation(L, "run vovu.ScatterAtom");
     lua_pushnumber(L, ScatterAtomIntensity(Sim(), *atom, direction));
     return 1;
 }

@@ -22,6 +22,16 @@ int CheckIndex(lua_State* L, int arg, int count);
 // ("First argument is not an atomtype" and the like).
 CAtom* CheckAtom(lua_State* L, int arg, const char* message);
 
+// Script functions are registered through a boundary that turns the C++
+// exceptions of the program into script errors on the calling coroutine:
+// std::bad_alloc (out of memory anywhere in the call) becomes the error
+// "out of memory", a CScriptError (script/ScriptError.h) a script error with
+// its message and the caller's position.  Both can be caught with pcall.
+// The `functions` arrays must live for the whole run (static tables).
+
+// Pushes the function of `entry` wrapped in that boundary.
+void PushApiFunction(lua_State* L, const luaL_Reg* entry);
+
 // Adds the functions to the sub-table `name` of the global vovu table, or to
 // vovu itself when name is null.
 void AddApiFunctions(lua_State* L, const char* name, const luaL_Reg* functions);

@@ -2,22 +2,93 @@
 
 #include "base/Fatal.h"
 #include "script/LuaHeaders.h"
-#include "script/VectorTypes.h"
+#include "script/ScriptError.h"
+
+#include <new>
+#include <string>
 
 namespace {
 
-// Steps common to every form: empty the stack, push the function and its
-// arguments (pushed by `pushArguments`), call it protected with one result.
-template <typename PushArguments>
-void CallWithOneResult(lua_State* L, int ref, int argumentCount, PushArguments pushArguments) {
-    lua_settop(L, 0);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    pushArguments();
-    if (lua_pcall(L, argumentCount, 1, 0) != LUA_OK) {
-        const char* message = lua_tostring(L, -1);
-        Fatal("Error running lua function: %s",
-              message ? message : "(error object is not a string)");
+// Registry key of the pool: a sequence of threads.
+constexpr const char* kCallbackThreads = "tessarin.callbackThreads";
+
+// The error value of a failed call on `thread` as text.
+std::string ErrorText(lua_State* thread) {
+    const char* text = lua_tostring(thread, -1);
+    if (text != nullptr) return text;
+    return std::string("(error object is a ") + luaL_typename(thread, -1) + " value)";
+}
+
+// A pool thread that runs nothing (fresh, or finished with its last call),
+// created when every one is in use.  Threads left suspended by a yield or
+// dead after an error are replaced in their slot.
+lua_State* IdleThread(lua_State* L) {
+    if (!lua_checkstack(L, 3)) throw std::bad_alloc();
+    if (lua_getfield(L, LUA_REGISTRYINDEX, kCallbackThreads) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kCallbackThreads);
     }
+    const lua_Integer count = static_cast<lua_Integer>(lua_rawlen(L, -1));
+    lua_Integer slot = count + 1;
+    for (lua_Integer i = 1; i <= count; ++i) {
+        lua_rawgeti(L, -1, i);
+        lua_State* thread = lua_tothread(L, -1);
+        lua_pop(L, 1);
+        lua_Debug frame;
+        if (lua_status(thread) != LUA_OK) {
+            slot = i; // unusable: replaced below
+            break;
+        }
+        if (lua_getstack(thread, 0, &frame) == 0) {
+            lua_pop(L, 1);
+            return thread;
+        }
+    }
+    lua_State* thread = lua_newthread(L);
+    lua_rawseti(L, -2, slot);
+    lua_pop(L, 1);
+    return thread;
+}
+
+// The name of the type of the value at idx, as the interpreter's
+// bad-argument errors give it (a "__name" of its metatable first).
+std::string TypeName(lua_State* thread, int idx) {
+    const int top = lua_gettop(thread);
+    std::string name;
+    if (luaL_getmetafield(thread, idx, "__name") == LUA_TSTRING)
+        name = lua_tostring(thread, -1);
+    else if (lua_type(thread, idx) == LUA_TLIGHTUSERDATA)
+        name = "light userdata";
+    else
+        name = luaL_typename(thread, idx);
+    lua_settop(thread, top);
+    return name;
+}
+
+// The bad-argument error of the script function that triggered the call:
+// "bad argument #<argument> to '<name>' (<expected> expected, got <type>)".
+[[noreturn]] void WrongResult(lua_State* thread, int idx, const char* expected, int argument) {
+    throw CScriptError(std::string(expected) + " expected, got " + TypeName(thread, idx), argument);
+}
+
+// Calls the function of ref on an idle pool thread with the arguments that
+// pushArguments pushes and leaves its first result (nil if none) alone at
+// position 1 of that thread, which is returned.
+template <typename PushArguments>
+lua_State* Call(lua_State* L, int ref, int argumentCount, PushArguments pushArguments) {
+    lua_State* thread = IdleThread(L);
+    lua_settop(thread, 0);
+    if (!lua_checkstack(thread, argumentCount + 3)) throw std::bad_alloc();
+    lua_rawgeti(thread, LUA_REGISTRYINDEX, ref);
+    pushArguments(thread);
+    const int status = lua_resume(thread, L, argumentCount);
+    if (status == LUA_YIELD) throw CScriptError("cannot yield from a callback");
+    if (status == LUA_ERRMEM) throw std::bad_alloc();
+    if (status != LUA_OK) Fatal("Error running lua function: %s", ErrorText(thread).c_str());
+    lua_settop(thread, 1);
+    return thread;
 }
 
 void PushParameterTable(lua_State* L, const double* params, int m) {
@@ -35,28 +106,40 @@ int StoreCallback(lua_State* L) {
 }
 
 Vec2 CallPairFunction(lua_State* L, int ref, double a, double b) {
-    CallWithOneResult(L, ref, 2, [&] {
-        lua_pushnumber(L, a);
-        lua_pushnumber(L, b);
+    lua_State* thread = Call(L, ref, 2, [&](lua_State* t) {
+        lua_pushnumber(t, a);
+        lua_pushnumber(t, b);
     });
-    return CheckVec2(L, 1);
+    const auto* v = static_cast<const double*>(luaL_testudata(thread, 1, "Lua.vec2"));
+    if (v == nullptr) WrongResult(thread, 1, "Lua.vec2", 1);
+    const Vec2 result{v[0], v[1]};
+    lua_settop(thread, 0);
+    return result;
 }
 
 double CallScalarErrorFunction(lua_State* L, int ref, const double* params, int m) {
-    CallWithOneResult(L, ref, 1, [&] { PushParameterTable(L, params, m); });
-    return luaL_checknumber(L, 1);
+    lua_State* thread = Call(L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m); });
+    int isNumber = 0;
+    const double result = lua_tonumberx(thread, 1, &isNumber);
+    if (!isNumber) WrongResult(thread, 1, "number", 1);
+    lua_settop(thread, 0);
+    return result;
 }
 
 void CallVectorErrorFunction(lua_State* L, int ref, const double* params, int m, double* residuals,
                              int n) {
-    CallWithOneResult(L, ref, 1, [&] { PushParameterTable(L, params, m); });
-    luaL_checktype(L, 1, LUA_TTABLE);
-    int length = static_cast<int>(lua_rawlen(L, 1));
+    lua_State* thread = Call(L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m); });
+    if (lua_type(thread, 1) != LUA_TTABLE) WrongResult(thread, 1, "table", 1);
+    const int length = static_cast<int>(lua_rawlen(thread, 1));
     if (length != n)
-        luaL_error(L, "returned array of error function must have size %d but got %d", n, length);
+        throw CScriptError("returned array of error function must have size " + std::to_string(n) +
+                           " but got " + std::to_string(length));
     for (int i = 0; i < n; ++i) {
-        lua_rawgeti(L, 1, i + 1); // at stack position 2
-        residuals[i] = luaL_checknumber(L, 2);
-        lua_pop(L, 1);
+        lua_rawgeti(thread, 1, i + 1); // at stack position 2
+        int isNumber = 0;
+        residuals[i] = lua_tonumberx(thread, 2, &isNumber);
+        if (!isNumber) WrongResult(thread, 2, "number", 2);
+        lua_pop(thread, 1);
     }
+    lua_settop(thread, 0);
 }

@@ -1,12 +1,25 @@
 // Calls from the program into script functions.
 //
 // A script function handed to the program is kept as a registry reference
-// (an int; -1 means "no function").  References are never released.  A call
-// empties the interpreter stack of the running script function first, so it
-// may only happen after that function has read all its arguments.  A callback
-// that raises an error ends the program with "Error running lua function: %s";
-// a callback that returns the wrong kind of value raises a script error
-// through the script function that triggered it.
+// (an int; -1 means "no function").  References are never released.
+//
+// Every call runs on a thread of its own, taken from a pool kept in the
+// registry (one thread per nesting level, reused), so it does not depend on
+// which coroutine started the calculation that needs the value: the stack of
+// the running coroutine is left alone, and errors travel the way they should.
+// `L` is any thread of the interpreter; it lends its stack to fetch the
+// pool, and a nested call counts towards its C-call depth.
+//
+// Outcomes of a call:
+// - the function raises an error: the program ends with
+//   "Error running lua function: %s" and the error's own message;
+// - it runs out of memory: std::bad_alloc (the script error "out of memory"
+//   at the boundary, script/ApiHelpers.h);
+// - it yields: CScriptError "cannot yield from a callback";
+// - it returns the wrong kind of value: CScriptError with the interpreter's
+//   bad-argument text (or the size error of the vector form).
+// The CScriptError becomes a script error of the script function that
+// triggered the callback, so the script may catch it with pcall.
 #pragma once
 
 #include "base/Vec.h"

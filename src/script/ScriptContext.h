@@ -40,6 +40,10 @@ struct ScriptContext {
     // Whether vovu.queue.Run stays silent instead of writing "finished %i"
     // after each job.  Off at start; set by vovu.queue.SetQuiet.
     bool queueQuiet = false;
+
+    // A calculation is running (script/CalculationGuard.h): set and cleared
+    // only by CCalculationScope.
+    bool calculationRunning = false;
 };
 
 extern ScriptContext g_script;

@@ -3,6 +3,7 @@
 #include "base/Constants.h"
 #include "base/Fatal.h"
 #include "script/ApiHelpers.h"
+#include "script/CalculationGuard.h"
 #include "setup/CSimulation.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@ namespace {
 // Reads a constant value of the table `name` into *target.  A value from
 // another table (or a table without a type) is ignored without a message.
 void ReadConstant(lua_State* L, const char* name, int* target) {
+    RefuseDuringCalculation(L, "change the modes");
     lua_getfield(L, 1, "type");
     if (lua_isnil(L, -1)) return;
     const char* type = luaL_tolstring(L, -1, nullptr);
@@ -37,6 +39,7 @@ int SetMatrixAccuracy(lua_State* L) {
 }
 
 int SetVolumeCorrection(lua_State* L) {
+    RefuseDuringCalculation(L, "change the modes");
     Sim().volumeCorrection = CheckTruncatedInt(L, 1) != 0;
     return 0;
 }
@@ -50,6 +53,7 @@ int PrintStatus(lua_State*) {
 // A negative cut-off would leave the spherical-wave expansions empty and the
 // coefficient table meaningless: it is refused like one above 7.
 int SetLMAX(lua_State* L) {
+    RefuseDuringCalculation(L, "change LMAX");
     CSimulation& sim = Sim();
     sim.LMAX = CheckTruncatedInt(L, 1);
     if (sim.LMAX > constants::kMaxLmax)

@@ -4,6 +4,7 @@
 #include "base/Constants.h"
 #include "base/Fatal.h"
 #include "script/ApiHelpers.h"
+#include "script/CalculationGuard.h"
 #include "script/VectorTypes.h"
 #include "setup/CSimulation.h"
 
@@ -15,6 +16,7 @@ namespace {
 // program; a cell of zero area is refused as a script error, since no beam
 // set can be built on it.
 int Set(lua_State* L) {
+    RefuseDuringCalculation(L, "set the lattice");
     if (lua_gettop(L) > 3)
         FatalToStdout("Error: You tried to call the function rl.Set with a fourth parameter. "
                       "This parameter is obsolete.\n"
@@ -31,6 +33,7 @@ int Set(lua_State* L) {
 }
 
 int AddReciprocalLatticeVector(lua_State* L) {
+    RefuseDuringCalculation(L, "change the beam set");
     int h = CheckTruncatedInt(L, 1);
     int k = CheckTruncatedInt(L, 2);
     Sim().lattice.AddBeam(h, k);
@@ -38,6 +41,7 @@ int AddReciprocalLatticeVector(lua_State* L) {
 }
 
 int SetReciprocalLatticeVector(lua_State* L) {
+    RefuseDuringCalculation(L, "change the beam set");
     int h = CheckTruncatedInt(L, 1);
     int k = CheckTruncatedInt(L, 2);
     Sim().lattice.SetSingleBeam(h, k);
@@ -45,6 +49,7 @@ int SetReciprocalLatticeVector(lua_State* L) {
 }
 
 int SetRadius(lua_State* L) {
+    RefuseDuringCalculation(L, "change the beam set");
     double radius = luaL_checknumber(L, 1);
     luaL_argcheck(L, std::isfinite(radius), 1, "radius must be finite");
     Sim().lattice.SetRadius(radius);

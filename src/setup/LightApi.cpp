@@ -2,12 +2,14 @@
 #include "setup/SetupApi.h"
 
 #include "script/ApiHelpers.h"
+#include "script/CalculationGuard.h"
 #include "script/VectorTypes.h"
 #include "setup/CSimulation.h"
 
 namespace {
 
 int SetThetaPhi(lua_State* L) {
+    RefuseDuringCalculation(L, "change the light");
     double theta = luaL_checknumber(L, 1);
     double phi = luaL_checknumber(L, 2);
     Sim().light.SetThetaPhi(theta, phi);
@@ -16,6 +18,7 @@ int SetThetaPhi(lua_State* L) {
 
 // Returns the beam index of (H, K), or -1 when the reflection cannot be set.
 int SetThetaPhiHKL(lua_State* L) {
+    RefuseDuringCalculation(L, "change the light");
     int h = CheckTruncatedInt(L, 1);
     int k = CheckTruncatedInt(L, 2);
     double l = luaL_checknumber(L, 3);
@@ -29,6 +32,7 @@ int SetThetaPhiHKL(lua_State* L) {
 // filter weights are taken in the scattering plane of that beam.  The index
 // is checked before anything changes.
 int SetPolarization(lua_State* L) {
+    RefuseDuringCalculation(L, "change the light");
     const char* letter = luaL_checkstring(L, 1);
     CSimulation& sim = Sim();
     const bool plane = lua_gettop(L) == 2;
@@ -39,11 +43,13 @@ int SetPolarization(lua_State* L) {
 }
 
 int SetFilter(lua_State* L) {
+    RefuseDuringCalculation(L, "change the light");
     Sim().light.SetFilter(luaL_checkstring(L, 1)[0]);
     return 0;
 }
 
 int SetEnergy(lua_State* L) {
+    RefuseDuringCalculation(L, "change the light");
     Sim().light.SetEnergy(luaL_checknumber(L, 1));
     return 0;
 }

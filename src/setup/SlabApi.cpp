@@ -3,6 +3,7 @@
 #include "setup/SetupApi.h"
 
 #include "script/ApiHelpers.h"
+#include "script/CalculationGuard.h"
 #include "script/VectorTypes.h"
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
@@ -14,6 +15,7 @@
 namespace {
 
 int AddSlabs(lua_State* L) {
+    RefuseDuringCalculation(L, "add slabs");
     int count = CheckTruncatedInt(L, 1);
     double d = luaL_checknumber(L, 2);
     ::AddSlabs(Sim(), count, d);
@@ -23,6 +25,7 @@ int AddSlabs(lua_State* L) {
 // AddAtom(slab, atom, position): a slab index outside the list is refused
 // ("index out of range") before anything changes.
 int AddAtom(lua_State* L) {
+    RefuseDuringCalculation(L, "add atoms to slabs");
     CSimulation& sim = Sim();
     int slab = CheckIndex(L, 1, sim.slabs.size());
     CAtom* atom = CheckAtom(L, 2, "Second argument is not an atomtype");
@@ -32,12 +35,14 @@ int AddAtom(lua_State* L) {
 }
 
 int SetStructure(lua_State* L) {
+    RefuseDuringCalculation(L, "set the structure");
     Sim().structure = MakeText(luaL_checkstring(L, 1));
     return 0;
 }
 
 // (name, structure): a crystal or homogeneous entry of the named layer list.
 int CreateNamedLayer(lua_State* L, LayerKind kind) {
+    RefuseDuringCalculation(L, "create a named layer");
     const char* name = luaL_checkstring(L, 1);
     CLayerSpec entry;
     entry.kind = kind;
@@ -56,6 +61,7 @@ int CreateHom(lua_State* L) {
 
 // CreateInterface(name, top, bottom, thickness, slices, roughness).
 int CreateInterface(lua_State* L) {
+    RefuseDuringCalculation(L, "create a named layer");
     const char* name = luaL_checkstring(L, 1);
     CLayerSpec entry;
     entry.kind = kLayerInterface;
@@ -68,7 +74,8 @@ int CreateInterface(lua_State* L) {
     return 0;
 }
 
-int Clear(lua_State*) {
+int Clear(lua_State* L) {
+    RefuseDuringCalculation(L, "clear the slabs");
     ClearSlabs(Sim());
     return 0;
 }
@@ -80,6 +87,7 @@ int Clear(lua_State*) {
 // the run with status 1, while a script that wants to go on can catch it
 // with pcall.
 int ExpandStructureApi(lua_State* L) {
+    RefuseDuringCalculation(L, "expand the structure");
     CSimulation& sim = Sim();
     CVector<int> slabs;
     if (!ExpandStructure(TextOf(sim.structure), sim.slabs.size(), slabs))

@@ -97,10 +97,11 @@ public:
     void Polarization(char p) { sim.light.SetPolarization(p); }
     void Structure(const char* text) { AssignText(sim.structure, text); }
 
-    // Builds the film and stores the intensities; returns the stack.
+    // Builds the film and stores the intensities; returns the stack.  built
+    // tells whether the film could be built.
     std::unique_ptr<CScatterMatrix> Run() {
         auto m = std::make_unique<CScatterMatrix>(2 * sim.lattice.N);
-        BuildScatterMatrix(sim, m.get());
+        built = BuildScatterMatrix(sim, m.get());
         ComputeIntensities(sim, *m);
         return m;
     }
@@ -115,6 +116,7 @@ public:
 
     CSimulation sim;
     std::vector<std::unique_ptr<CAtom>> atoms;
+    bool built = false;
 };
 
 // Amplitude reflection and transmission of a plane wave by a stack of

@@ -83,7 +83,10 @@ TEST(Builder, GroupsNamesAndEquivalentTexts) {
     }
 }
 
-TEST(Builder, ErrorsReportTheSpecificThenTheGeneralMessage) {
+// An evaluation error writes its specific message only and the build
+// reports failure; the general message is the script error of the caller.
+// A text that builds reports success.
+TEST(Builder, ErrorsReportTheSpecificMessageAndFail) {
     const std::pair<const char*, const char*> cases[] = {
         {"0,MISSING", "Error: Variable MISSING not found\n"},
         {"0,7", "Error while parsing structure: Index 7 out of range\n"},
@@ -100,10 +103,13 @@ TEST(Builder, ErrorsReportTheSpecificThenTheGeneralMessage) {
         testing::internal::CaptureStderr();
         const auto stack = f.Run();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err, std::string(c.second) +
-                           "Error in BuildScatterMatrix: Could not interpret script\n");
-        EXPECT_TRUE(std::isfinite(f.R()));
+        EXPECT_EQ(err, c.second);
+        EXPECT_FALSE(f.built) << c.first;
     }
+    TwoSlabs good;
+    good.Structure("0,2*(1,0)");
+    good.Run();
+    EXPECT_TRUE(good.built);
 }
 
 // Each slab occurrence gets the field factor of its number on its own level

@@ -1,6 +1,7 @@
 // The script host in-process: mode setters, SetLMAX and the three callback
 // forms, driven through a real interpreter on a real calculation state.
 #include "engine/WaveFunctions.h"
+#include "script/ApiHelpers.h"
 #include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"
@@ -15,7 +16,8 @@
 namespace {
 
 // Script functions that make a callback from inside a protected call, the
-// way API functions do: argument 1 is the callback reference.
+// way API functions do (through the script-function boundary): argument 1
+// is the callback reference.
 int CallPairWithReference(lua_State* L) {
     CallPairFunction(L, static_cast<int>(lua_tointeger(L, 1)), 1, 2);
     return 0;
@@ -26,6 +28,9 @@ int CallVectorWithReference(lua_State* L) {
     CallVectorErrorFunction(L, static_cast<int>(lua_tointeger(L, 1)), p, 1, r, 4);
     return 0;
 }
+
+const luaL_Reg kPairEntry = {"CallPairWithReference", CallPairWithReference};
+const luaL_Reg kVectorEntry = {"CallVectorWithReference", CallVectorWithReference};
 
 class ScriptHost : public ::testing::Test {
 protected:
@@ -101,7 +106,7 @@ TEST_F(ScriptHost, PairCallbackReturnsAVec2) {
     EXPECT_EQ(v.y, 9.0);
 
     // A wrong result is a script error of the script function that called.
-    lua_pushcfunction(L, CallPairWithReference);
+    PushApiFunction(L, &kPairEntry);
     lua_pushinteger(L, Reference("wrong"));
     ASSERT_NE(lua_pcall(L, 1, 0, 0), LUA_OK);
     EXPECT_STREQ(lua_tostring(L, -1), "bad argument #1 to '?' (Lua.vec2 expected, got number)");
@@ -122,7 +127,7 @@ TEST_F(ScriptHost, ErrorFunctionsSeeZeroBasedParameters) {
 
 TEST_F(ScriptHost, VectorErrorFunctionMustReturnTheRightSize) {
     ASSERT_EQ(Run("function three(p) return {1, 2, 3} end"), "");
-    lua_pushcfunction(L, CallVectorWithReference);
+    PushApiFunction(L, &kVectorEntry);
     lua_pushinteger(L, Reference("three"));
     ASSERT_NE(lua_pcall(L, 1, 0, 0), LUA_OK);
     EXPECT_STREQ(lua_tostring(L, -1),
