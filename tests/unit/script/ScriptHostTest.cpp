@@ -6,11 +6,14 @@
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"
 #include "script/ScriptContext.h"
+#include "script/ScriptError.h"
 #include "setup/CSimulation.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,6 +135,52 @@ TEST_F(ScriptHost, VectorErrorFunctionMustReturnTheRightSize) {
     ASSERT_NE(lua_pcall(L, 1, 0, 0), LUA_OK);
     EXPECT_STREQ(lua_tostring(L, -1),
                  "returned array of error function must have size 4 but got 3");
+}
+
+// Script functions that fail the ways the program's code can; every one is
+// registered through the script-function boundary.
+int ThrowsBadAlloc(lua_State*) {
+    throw std::bad_alloc();
+}
+int ThrowsScriptError(lua_State*) {
+    throw CScriptError("cannot do that");
+}
+int ThrowsArgumentError(lua_State*) {
+    throw CScriptError("Lua.vec2 expected, got number", 1);
+}
+int RaisesLuaError(lua_State* L) {
+    return luaL_error(L, "plain %s", "error");
+}
+
+TEST_F(ScriptHost, TheBoundaryTurnsProgramFailuresIntoScriptErrors) {
+    static const luaL_Reg functions[] = {{"ThrowsBadAlloc", ThrowsBadAlloc},
+                                         {"ThrowsScriptError", ThrowsScriptError},
+                                         {"ThrowsArgumentError", ThrowsArgumentError},
+                                         {"RaisesLuaError", RaisesLuaError},
+                                         {nullptr, nullptr}};
+    AddGlobalFunctions(L, functions);
+    // (code, message, whether the message carries the caller's position)
+    const struct {
+        const char* code;
+        const char* message;
+        bool positioned;
+    } cases[] = {
+        {"ThrowsBadAlloc()", "out of memory", false},
+        {"ThrowsScriptError()", "cannot do that", true},
+        {"ThrowsArgumentError()",
+         "bad argument #1 to 'ThrowsArgumentError' (Lua.vec2 expected, got number)", true},
+        {"RaisesLuaError()", "plain error", true},
+        // caught in a coroutine, the error stays there
+        {"local ok, caught, e = coroutine.resume(coroutine.create(function() return "
+         "pcall(ThrowsBadAlloc) end)) error(tostring(ok) .. ' ' .. tostring(caught) .. ' ' .. e, "
+         "0)",
+         "true false out of memory", false}};
+    for (const auto& c : cases) {
+        const std::string position = std::string("[string \"") + c.code + "\"]:1: ";
+        EXPECT_EQ(Run(c.code), (c.positioned ? position : "") + c.message) << c.code;
+    }
+    // A caught out-of-memory error leaves the interpreter usable.
+    EXPECT_EQ(Run("assert(not pcall(ThrowsBadAlloc)) x = Vec3(1, 2, 3).y"), "");
 }
 
 using ScriptHostDeathTest = ScriptHost;
