@@ -4,6 +4,7 @@
 #include "script/LuaHeaders.h"
 #include "script/ScriptError.h"
 
+#include <functional>
 #include <new>
 #include <string>
 
@@ -19,11 +20,11 @@ std::string ErrorText(lua_State* thread) {
     return std::string("(error object is a ") + luaL_typename(thread, -1) + " value)";
 }
 
-// A pool thread that runs nothing (fresh, or finished with its last call),
-// created when every one is in use.  Threads left suspended by a yield or
-// dead after an error are replaced in their slot.
-lua_State* IdleThread(lua_State* L) {
-    if (!lua_checkstack(L, 3)) throw std::bad_alloc();
+// Pushes a pool thread that runs nothing (fresh, or finished with its last
+// call), created when every one is in use.  Threads left suspended by a
+// yield or dead after an error are replaced in their slot.  Run protected
+// (IdleThread), since it may allocate.
+int PushIdleThread(lua_State* L) {
     if (lua_getfield(L, LUA_REGISTRYINDEX, kCallbackThreads) != LUA_TTABLE) {
         lua_pop(L, 1);
         lua_newtable(L);
@@ -35,21 +36,59 @@ lua_State* IdleThread(lua_State* L) {
     for (lua_Integer i = 1; i <= count; ++i) {
         lua_rawgeti(L, -1, i);
         lua_State* thread = lua_tothread(L, -1);
-        lua_pop(L, 1);
         lua_Debug frame;
         if (lua_status(thread) != LUA_OK) {
+            lua_pop(L, 1);
             slot = i; // unusable: replaced below
             break;
         }
-        if (lua_getstack(thread, 0, &frame) == 0) {
-            lua_pop(L, 1);
-            return thread;
-        }
+        if (lua_getstack(thread, 0, &frame) == 0) return 1;
+        lua_pop(L, 1);
     }
-    lua_State* thread = lua_newthread(L);
-    lua_rawseti(L, -2, slot);
+    lua_newthread(L);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, slot);
+    return 1;
+}
+
+// The idle thread, anchored in the pool.  L need not be the running thread:
+// everything that may raise an error happens inside the protected call.
+lua_State* IdleThread(lua_State* L) {
+    if (!lua_checkstack(L, 2)) throw std::bad_alloc();
+    lua_pushcfunction(L, PushIdleThread);
+    if (lua_pcall(L, 0, 1, 0) != LUA_OK) { // only a memory error is possible
+        lua_pop(L, 1);
+        throw std::bad_alloc();
+    }
+    lua_State* thread = lua_tothread(L, -1);
     lua_pop(L, 1);
     return thread;
+}
+
+// What the callback thread is to call: the function of ref with the
+// arguments that push pushes.
+struct CCallRequest {
+    int ref;
+    int argumentCount;
+    const std::function<void(lua_State*)>* push;
+};
+
+int CallFinished(lua_State*, int, lua_KContext) {
+    return 1;
+}
+
+// The body of the callback thread (argument 1: the request): runs the
+// callback with one result.  Everything that may raise an error happens
+// here, on the running callback thread; a yield of the callback passes
+// through (lua_callk) and ends the resume with LUA_YIELD.
+int RunCallback(lua_State* thread) {
+    const auto* request = static_cast<const CCallRequest*>(lua_touserdata(thread, 1));
+    lua_settop(thread, 0);
+    luaL_checkstack(thread, request->argumentCount + 1, nullptr);
+    lua_rawgeti(thread, LUA_REGISTRYINDEX, request->ref);
+    (*request->push)(thread);
+    lua_callk(thread, request->argumentCount, 1, 0, CallFinished);
+    return CallFinished(thread, LUA_OK, 0);
 }
 
 // The name of the type of the value at idx, as the interpreter's
@@ -74,20 +113,19 @@ std::string TypeName(lua_State* thread, int idx) {
 }
 
 // Calls the function of ref on an idle pool thread with the arguments that
-// pushArguments pushes and leaves its first result (nil if none) alone at
-// position 1 of that thread, which is returned.
-template <typename PushArguments>
-lua_State* Call(lua_State* L, int ref, int argumentCount, PushArguments pushArguments) {
+// push pushes and leaves its result alone at position 1 of that thread,
+// which is returned.
+lua_State* Call(lua_State* L, int ref, int argumentCount,
+                const std::function<void(lua_State*)>& push) {
     lua_State* thread = IdleThread(L);
+    const CCallRequest request{ref, argumentCount, &push};
     lua_settop(thread, 0);
-    if (!lua_checkstack(thread, argumentCount + 3)) throw std::bad_alloc();
-    lua_rawgeti(thread, LUA_REGISTRYINDEX, ref);
-    pushArguments(thread);
-    const int status = lua_resume(thread, L, argumentCount);
+    lua_pushcfunction(thread, RunCallback); // the pool thread has room for both
+    lua_pushlightuserdata(thread, const_cast<CCallRequest*>(&request));
+    const int status = lua_resume(thread, L, 1);
     if (status == LUA_YIELD) throw CScriptError("cannot yield from a callback");
     if (status == LUA_ERRMEM) throw std::bad_alloc();
     if (status != LUA_OK) Fatal("Error running lua function: %s", ErrorText(thread).c_str());
-    lua_settop(thread, 1);
     return thread;
 }
 

@@ -82,9 +82,19 @@ calls = all
 vovu.Scatter()
 print("same result", vovu.GetReflectedIntensity(0) == r, vovu.rl.GetN(), vovu.queue.GetN())
 
--- Every other calculation holds the guard too.
+-- Every other calculation holds the guard too; these calls used to free or
+-- resize what the calculation was using.
 local function two()
-  return {{"slab.Clear", vovu.slab.Clear}, {"Scatter", vovu.Scatter}}
+  return {
+    {"slab.Clear", vovu.slab.Clear},
+    {"slab.AddSlabs", vovu.slab.AddSlabs, 3, 1},
+    {"rl.SetRadius", vovu.rl.SetRadius, 5},
+    {"slab.SetStructure", vovu.slab.SetStructure, "0,0,0"},
+    {"slab.CreateCrystal", vovu.slab.CreateCrystal, "HOM", "0"},
+    {"Scatter", vovu.Scatter},
+    {"queue.Clear", vovu.queue.Clear},
+    {"queue.Add", vovu.queue.Add},
+  }
 end
 for _, entry in ipairs({
   {"ScatterAtom", vovu.ScatterAtom, probe, Vec3(1, 0, 1)},
@@ -96,6 +106,7 @@ for _, entry in ipairs({
   calls = two()
   entry[2](table.unpack(entry, 3))
 end
+print("unchanged", vovu.rl.GetN(), vovu.queue.GetN())
 
 -- The average of a homogeneous layer calls the factor function too.
 print("-- homogeneous layer")
