@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
 #include <utility>
@@ -190,4 +196,36 @@ TEST_F(ScriptHostDeathTest, FailingCallbackEndsTheProgram) {
     int ref = Reference("broken");
     EXPECT_EXIT(CallPairFunction(L, ref, 5, 0), ::testing::ExitedWithCode(1),
                 "^Error running lua function: no data at 5.0$");
+}
+
+// A calculation that runs out of memory raises the script error "out of
+// memory", which the script catches; the interpreter then goes on.  Run in a
+// child process whose address space is limited to a little more than it
+// uses, with a beam set whose first stack matrix does not fit.  Skipped
+// under AddressSanitizer, whose reserved shadow memory such a limit breaks.
+TEST_F(ScriptHostDeathTest, OutOfMemoryInACalculationIsAScriptError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer";
+#else
+    ASSERT_EQ(Run("vovu.rl.Set(Vec2(1, 0), Vec2(0, 1), 1) vovu.rl.SetRadius(140) "
+                  "vovu.light.SetEnergy(8000) vovu.slab.AddSlabs(1, 1) "
+                  "vovu.slab.SetStructure('0')"),
+              "");
+    ASSERT_GT(simulation.lattice.N, 1500); // 2 N x 2 N complex matrices: > 144 MB each
+    auto child = [this] {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0;
+        statm >> pages;
+        const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64 << 20);
+        const rlimit rl{limit, limit};
+        setrlimit(RLIMIT_AS, &rl);
+        const std::string result = Run("local ok, e = pcall(vovu.Scatter) "
+                                       "error(tostring(ok) .. ' ' .. e .. ' ' .. "
+                                       "tostring(Vec3(1, 2, 3)), 0)");
+        std::fprintf(stderr, "%s\n", result.c_str());
+        std::exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0),
+                "^false out of memory \\(1.0, 2.0, 3.0\\)\n$");
+#endif
 }
