@@ -84,8 +84,8 @@ int LM(lua_State* L) {
 
 // vovu.fit.Iterate(N): N simplex steps from the variables' current values.
 int Iterate(lua_State* L) {
-    double steps = luaL_checknumber(L, 1);
     RefuseDuringCalculation(L, "run vovu.fit.Iterate");
+    double steps = luaL_checknumber(L, 1);
     CheckNoSimplexRunning(L);
     CSimplexRunning running(g_script.fit);
     SimplexIterate(g_script.fit, steps);

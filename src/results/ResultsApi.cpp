@@ -62,9 +62,9 @@ int GetTransmittedKVector(lua_State* L) {
 }
 
 int ScatterAtom(lua_State* L) {
+    CCalculationScope calculation(L, "run vovu.ScatterAtom");
     CAtom* atom = CheckAtom(L, 1, "First argument is not an atomtype");
     const Vec3 direction = CheckVec3(L, 2);
-    CCalculationScope calculation(L, "run vovu.ScatterAtom");
     lua_pushnumber(L, ScatterAtomIntensity(Sim(), *atom, direction));
     return 1;
 }
