@@ -52,13 +52,18 @@ int PushIdleThread(lua_State* L) {
 }
 
 // The idle thread, anchored in the pool.  L need not be the running thread:
-// everything that may raise an error happens inside the protected call.
+// everything that may raise an error happens inside the protected call,
+// and its errors (out of memory, or calls nested too deeply) become
+// exceptions.
 lua_State* IdleThread(lua_State* L) {
     if (!lua_checkstack(L, 2)) throw std::bad_alloc();
     lua_pushcfunction(L, PushIdleThread);
-    if (lua_pcall(L, 0, 1, 0) != LUA_OK) { // only a memory error is possible
+    const int status = lua_pcall(L, 0, 1, 0);
+    if (status != LUA_OK) { // L's stack is left as it was found
+        const std::string message = status == LUA_ERRMEM ? "" : ErrorText(L);
         lua_pop(L, 1);
-        throw std::bad_alloc();
+        if (status == LUA_ERRMEM) throw std::bad_alloc();
+        throw CScriptError(message);
     }
     lua_State* thread = lua_tothread(L, -1);
     lua_pop(L, 1);
