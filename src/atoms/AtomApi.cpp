@@ -10,6 +10,7 @@
 #include "atoms/TensorAtoms.h"
 #include "base/Constants.h"
 #include "base/Fatal.h"
+#include "base/Limits.h"
 #include "script/ApiHelpers.h"
 #include "script/CalculationGuard.h"
 #include "script/Callbacks.h"
@@ -27,14 +28,19 @@ int PushAtom(lua_State* L, CAtom* atom) {
     return 1;
 }
 
-Complex CheckFactor(lua_State* L, int arg) {
-    const double f1 = luaL_checknumber(L, arg);
-    const double f2 = luaL_checknumber(L, arg + 1);
+// (f1, f2) at arg and arg + 1, each within +-limits::kMaxFactor electrons,
+// named as in the argument error (for example "f1", "f2" or "m1", "m2").
+Complex CheckFactor(lua_State* L, int arg, const char* function, const char* name1,
+                    const char* name2) {
+    const double max = limits::kMaxFactor;
+    const double f1 = CheckNumberInRange(L, arg, function, name1, -max, max, "electrons");
+    const double f2 = CheckNumberInRange(L, arg + 1, function, name2, -max, max, "electrons");
     return Complex(f1, -f2);
 }
 
-double CheckAngle(lua_State* L, int arg) {
-    return luaL_checknumber(L, arg) * constants::kDegToRad;
+// A finite angle in degrees, returned in radians.
+double CheckAngle(lua_State* L, int arg, const char* function, const char* name) {
+    return CheckFiniteNumber(L, arg, function, name) * constants::kDegToRad;
 }
 
 // The script function on top of the stack as a factor source; the reference
@@ -67,12 +73,12 @@ CMagneticAtom* CheckMagneticAtom(lua_State* L) {
 }
 
 int NewScatteringFactorAtom(lua_State* L) {
-    const Complex f = CheckFactor(L, 1);
+    const Complex f = CheckFactor(L, 1, "NewScatteringFactorAtom", "f1", "f2");
     return PushAtom(L, new CScatteringFactorAtom(f));
 }
 
 int NewFormFactorAtom(lua_State* L) {
-    const Complex f = CheckFactor(L, 1);
+    const Complex f = CheckFactor(L, 1, "NewFormFactorAtom", "f1", "f2");
     return PushAtom(L, new CFormFactorAtom(f));
 }
 
@@ -83,10 +89,11 @@ int NewScatteringFactorFunctionAtom(lua_State* L) {
 }
 
 int NewMagneticAtom(lua_State* L) {
-    const Complex charge = CheckFactor(L, 1);
-    const Complex magnetic = CheckFactor(L, 3);
-    const double theta = CheckAngle(L, 5);
-    const double phi = CheckAngle(L, 6);
+    const char* function = "NewMagneticAtom";
+    const Complex charge = CheckFactor(L, 1, function, "f1", "f2");
+    const Complex magnetic = CheckFactor(L, 3, function, "m1", "m2");
+    const double theta = CheckAngle(L, 5, function, "theta");
+    const double phi = CheckAngle(L, 6, function, "phi");
     return PushAtom(L, new CMagneticAtom(charge, magnetic, theta, phi));
 }
 
@@ -96,8 +103,8 @@ int NewMagneticFunctionAtom(lua_State* L) {
     RequireArguments(L, 4);
     PairFunction magnetic = TakePairFunction(L);
     PairFunction charge = TakePairFunction(L);
-    const double theta = CheckAngle(L, 1);
-    const double phi = CheckAngle(L, 2);
+    const double theta = CheckAngle(L, 1, "NewMagneticFunctionAtom", "theta");
+    const double phi = CheckAngle(L, 2, "NewMagneticFunctionAtom", "phi");
     return PushAtom(L,
                     new CMagneticFunctionAtom(theta, phi, std::move(charge), std::move(magnetic)));
 }
@@ -124,9 +131,9 @@ int NewScatteringFactorFileAtom(lua_State* L) {
 // (theta, phi, chargePath, magneticPath, scale).
 int NewMagneticFileAtom(lua_State* L) {
     const CText key = Store().NextKey(kKeyMagneticFile);
-    const double theta = CheckAngle(L, 1);
-    const double phi = CheckAngle(L, 2);
-    const double scale = luaL_checknumber(L, 5);
+    const double theta = CheckAngle(L, 1, "NewMagneticFileAtom", "theta");
+    const double phi = CheckAngle(L, 2, "NewMagneticFileAtom", "phi");
+    const double scale = CheckFiniteNumber(L, 5, "NewMagneticFileAtom", "scale");
     const char* chargePath = luaL_checkstring(L, 3);
     const char* magneticPath = luaL_checkstring(L, 4);
     CFactorData record;
@@ -155,7 +162,7 @@ int NewScatteringTensorFileAtom(lua_State* L) {
 int NewAtom(lua_State* L) {
     const CText key = Store().NextKey(kKeyElement);
     const char* symbol = luaL_checkstring(L, 1);
-    const double q = lua_gettop(L) == 2 ? luaL_checknumber(L, 2) : 0.0;
+    const double q = lua_gettop(L) == 2 ? CheckFiniteNumber(L, 2, "NewAtom", "q") : 0.0;
     BuildElementFactors(Store().factorCache, TextOf(key), symbol, q);
     return PushAtom(L, new CScatteringFactorFileAtom(&Store().factorCache, TextOf(key)));
 }
@@ -173,8 +180,8 @@ int NewElementAtom(lua_State* L) {
 int SetMagneticAngle(lua_State* L) {
     RefuseDuringCalculation(L, "change an atom");
     CMagneticAtom* atom = CheckMagneticAtom(L);
-    const double theta = CheckAngle(L, 2);
-    const double phi = CheckAngle(L, 3);
+    const double theta = CheckAngle(L, 2, "SetMagneticAngle", "theta");
+    const double phi = CheckAngle(L, 3, "SetMagneticAngle", "phi");
     atom->theta = theta;
     atom->phi = phi;
     return 0;
@@ -184,7 +191,7 @@ int SetMagneticAngle(lua_State* L) {
 int SetMagneticScatteringFactor(lua_State* L) {
     RefuseDuringCalculation(L, "change an atom");
     CMagneticAtom* atom = CheckMagneticAtom(L);
-    atom->F1 = CheckFactor(L, 2);
+    atom->F1 = CheckFactor(L, 2, "SetMagneticScatteringFactor", "m1", "m2");
     return 0;
 }
 

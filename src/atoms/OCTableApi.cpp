@@ -9,6 +9,7 @@
 #include "script/LuaHeaders.h"
 #include "script/ScriptContext.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -19,10 +20,10 @@ CFactorTable* CheckTable(lua_State* L, int arg) {
     return *static_cast<CFactorTable**>(luaL_checkudata(L, arg, kTableMeta));
 }
 
-// t:Get(E): the n values at energy E (eV), 0 outside the table.
+// t:Get(E): the n values at energy E (eV, finite), 0 outside the table.
 int Get(lua_State* L) {
     const CFactorTable* table = CheckTable(L, 1);
-    const double energy = luaL_checknumber(L, 2);
+    const double energy = CheckFiniteNumber(L, 2, "Get", "energy");
     const CFactorPoint point = table->Interpolate(energy);
     luaL_checkstack(L, table->nValues, "too many values");
     for (int32_t j = 0; j < table->nValues; ++j)
@@ -39,14 +40,15 @@ int Index(lua_State* L) {
     return 1;
 }
 
-// OCTable(path, n): n (truncated) values per line, 0 to 20; a larger or
-// negative n is refused, as a point holds at most 20 values.
+// OCTable(path, n): n (truncated) values per line, 0 to 20; a larger,
+// negative, NaN or infinite n is refused, as a point holds at most 20 values.
 int NewTable(lua_State* L) {
     if (!lua_isstring(L, 1) || !lua_isnumber(L, 2))
         luaL_error(L, "Error Table must contain a string and a number");
     const char* path = lua_tostring(L, 1);
+    const double count = lua_tonumber(L, 2);
     const int n = CheckTruncatedInt(L, 2);
-    if (n < 0 || n > kMaxFactorValues)
+    if (!std::isfinite(count) || n < 0 || n > kMaxFactorValues)
         luaL_error(L, "Error Table must have 0 to %d values per line", kMaxFactorValues);
 
     auto** slot = static_cast<CFactorTable**>(lua_newuserdata(L, sizeof(CFactorTable*)));

@@ -1,5 +1,6 @@
 #include "fit/FitApi.h"
 
+#include "base/Limits.h"
 #include "fit/CFit.h"
 #include "fit/LevenbergMarquardt.h"
 #include "fit/Simplex.h"
@@ -9,6 +10,7 @@
 #include "script/ScriptContext.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -36,14 +38,19 @@ private:
     CFit& m_fit;
 };
 
-// vovu.fit.AddVariable(value, step, lower, upper)
+// vovu.fit.AddVariable(value, step, lower, upper): value and step finite;
+// a bound may be infinite (no bound) but not NaN; at most
+// limits::kMaxFitVariables variables.
 int AddVariable(lua_State* L) {
     CFitVariable variable;
-    variable.value = luaL_checknumber(L, 1);
-    variable.step = luaL_checknumber(L, 2);
-    variable.lower = luaL_checknumber(L, 3);
-    variable.upper = luaL_checknumber(L, 4);
+    variable.value = CheckFiniteNumber(L, 1, "AddVariable", "value");
+    variable.step = CheckFiniteNumber(L, 2, "AddVariable", "step");
+    variable.lower = CheckNotNaN(L, 3, "AddVariable", "lower");
+    variable.upper = CheckNotNaN(L, 4, "AddVariable", "upper");
     CheckNoSimplexRunning(L);
+    if (g_script.fit.variables.size() >= limits::kMaxFitVariables)
+        return luaL_error(L, "AddVariable: the fit already holds the limit of %d variables",
+                          limits::kMaxFitVariables);
     g_script.fit.variables.push_back(variable);
     return 0;
 }
@@ -65,15 +72,27 @@ int Clear(lua_State* L) {
 
 // vovu.fit.LM(itmax, n): fits the variables (which keep their values) to the
 // n residuals of the error function and prints the report on standard output.
+//
+// itmax (truncated; <= 0 makes no iteration) is within
+// +-limits::kMaxFitIterations; n (truncated) 0 to
+// limits::kMaxResiduals, and n times the number of variables (the Jacobian
+// the fit keeps) at most limits::kMaxJacobianEntries: both are refused
+// before the fit allocates anything.
 int LM(lua_State* L) {
     RefuseDuringCalculation(L, "run vovu.fit.LM");
-    int itmax = CheckTruncatedInt(L, 1);
-    int n = CheckTruncatedInt(L, 2);
+    int itmax = CheckIntegerInRange(L, 1, "LM", "itmax", -limits::kMaxFitIterations,
+                                    limits::kMaxFitIterations);
+    int n = CheckIntegerInRange(L, 2, "LM", "n", 0, limits::kMaxResiduals);
     const CLuaFit& fit = g_script.fit;
     CVector<double> start;
     for (const CFitVariable& variable : fit.variables)
         start.push_back(variable.value);
     int m = start.size();
+    if (static_cast<double>(n) * m > limits::kMaxJacobianEntries) {
+        const std::string rule = "at most " + ArgumentValueText(limits::kMaxJacobianEntries) +
+                                 " divided by the number of variables (" + std::to_string(m) + ")";
+        RaiseArgumentError(L, "LM", "n", rule.c_str(), n);
+    }
     ResidualFunction residuals = [L, m, n](const double* params, double* values) {
         CallVectorErrorFunction(L, g_script.fit.errorFunction, params, m, values, n);
     };
@@ -82,10 +101,15 @@ int LM(lua_State* L) {
     return 0;
 }
 
-// vovu.fit.Iterate(N): N simplex steps from the variables' current values.
+// vovu.fit.Iterate(N): N simplex steps from the variables' current values;
+// steps run while the step counter is below N (N <= 0 makes none), and N is
+// at most limits::kMaxFitIterations.
 int Iterate(lua_State* L) {
     RefuseDuringCalculation(L, "run vovu.fit.Iterate");
-    double steps = luaL_checknumber(L, 1);
+    double steps = CheckFiniteNumber(L, 1, "Iterate", "N");
+    if (steps > limits::kMaxFitIterations)
+        RaiseArgumentError(L, "Iterate", "N",
+                           ("at most " + std::to_string(limits::kMaxFitIterations)).c_str(), steps);
     CheckNoSimplexRunning(L);
     CSimplexRunning running(g_script.fit);
     SimplexIterate(g_script.fit, steps);

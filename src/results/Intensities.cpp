@@ -8,6 +8,7 @@
 #include "engine/WaveFunctions.h"
 #include "setup/CSimulation.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -92,8 +93,12 @@ double ScatterAtomIntensity(const CSimulation& sim, CAtom& atom, const Vec3& v) 
     atom.Prepare(lmax, K, 1.0);
     atom.ScatterMultipoles(scattered, incident);
 
-    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    const double d[3] = {v.x / length, v.y / length, v.z / length};
+    // Scaled by the largest component first, so that very short or very long
+    // directions neither underflow nor overflow.
+    const double scale = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    const Vec3 u{v.x / scale, v.y / scale, v.z / scale};
+    const double length = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+    const double d[3] = {u.x / length, u.y / length, u.z / length};
     if (atom.DependsOnTransfer() && lmax >= 1) {
         // The charge factor at the momentum transfer |k0 d - k|.
         const double t[3] = {k0 * d[0] - sim.light.k[0], k0 * d[1] - sim.light.k[1],

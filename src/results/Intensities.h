@@ -36,7 +36,7 @@ double Absorbance(const CSimulation& sim);
 Vec3 BeamKVector(const CSimulation& sim, int beam, bool reflected);
 
 // The far-field intensity |F|^2 scattered by one atom at the origin into the
-// direction v (any length; 0 gives NaN) for the current light, energy and
+// direction v (any finite non-zero length; 0 gives NaN) for the current light, energy and
 // LMAX: the incident plane wave expanded into multipoles, scattered by the
 // atom (prepared itself, not a copy, at (k0, 0) with layer value 1), and
 //   F = (E_pi S_pi + E_sigma S_sigma) / k0,  S_p = sum_lm b_p(l,m) (d x X_lm),

@@ -8,6 +8,8 @@
 #include "script/ScriptContext.h"
 #include "setup/CSimulation.h"
 
+#include <cmath>
+
 namespace {
 
 int Add(lua_State* L) {
@@ -62,12 +64,13 @@ int CalcFields(lua_State* L) {
     return 0;
 }
 
-// GetField(i, k): field value k of job i; 1.0 where the job holds none.
+// GetField(i, k): field value k of job i; 1.0 where the job holds none.  A
+// k that is negative, NaN or infinite is "index out of range".
 int GetField(lua_State* L) {
     const CQueueJob& job = g_script.queue[CheckIndex(L, 1, g_script.queue.size())];
-    const int k = CheckTruncatedInt(L, 2);
-    luaL_argcheck(L, k >= 0, 2, "index out of range");
-    lua_pushnumber(L, k < job.fields.size() ? job.fields[k] : 1.0);
+    const double k = std::trunc(luaL_checknumber(L, 2));
+    luaL_argcheck(L, std::isfinite(k) && k >= 0.0, 2, "index out of range");
+    lua_pushnumber(L, k < job.fields.size() ? job.fields[static_cast<int>(k)] : 1.0);
     return 1;
 }
 

@@ -61,10 +61,14 @@ int GetTransmittedKVector(lua_State* L) {
     return 1;
 }
 
+// ScatterAtom(atom, direction): the direction needs finite components and a
+// length, as it is normalised.
 int ScatterAtom(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.ScatterAtom");
     CAtom* atom = CheckAtom(L, 1, "First argument is not an atomtype");
-    const Vec3 direction = CheckVec3(L, 2);
+    const Vec3 direction = CheckFiniteVec3(L, 2, "ScatterAtom", "direction");
+    if (direction.x == 0.0 && direction.y == 0.0 && direction.z == 0.0)
+        RaiseArgumentError(L, "ScatterAtom", "direction", "a vector of length > 0", "(0, 0, 0)");
     lua_pushnumber(L, ScatterAtomIntensity(Sim(), *atom, direction));
     return 1;
 }

@@ -2,10 +2,13 @@
 
 #include "script/ScriptContext.h"
 #include "script/ScriptError.h"
+#include "script/VectorTypes.h"
 #include "setup/CSimulation.h"
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -51,14 +54,116 @@ int CheckTruncatedInt(lua_State* L, int arg) {
 }
 
 int CheckIndex(lua_State* L, int arg, int count) {
-    int index = CheckTruncatedInt(L, arg);
-    luaL_argcheck(L, index >= 0 && index < count, arg, "index out of range");
-    return index;
+    const double value = luaL_checknumber(L, arg);
+    const double index = std::trunc(value);
+    luaL_argcheck(L, std::isfinite(value) && index >= 0.0 && index < count, arg,
+                  "index out of range");
+    return static_cast<int>(index);
 }
 
 CAtom* CheckAtom(lua_State* L, int arg, const char* message) {
     if (!lua_islightuserdata(L, arg)) luaL_error(L, "%s", message);
     return static_cast<CAtom*>(lua_touserdata(L, arg));
+}
+
+std::string ArgumentValueText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char text[64];
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", value + 0.0);
+    else
+        std::snprintf(text, sizeof text, "%.7g", value);
+    return text;
+}
+
+void RaiseArgumentError(lua_State* L, const char* function, const char* name, const char* rule,
+                        const std::string& got) {
+    luaL_error(L, "%s: %s must be %s, got %s", function, name, rule, got.c_str());
+    std::abort(); // luaL_error does not return
+}
+
+void RaiseArgumentError(lua_State* L, const char* function, const char* name, const char* rule,
+                        double got) {
+    RaiseArgumentError(L, function, name, rule, ArgumentValueText(got));
+}
+
+double CheckFiniteNumber(lua_State* L, int arg, const char* function, const char* name) {
+    const double value = luaL_checknumber(L, arg);
+    if (!std::isfinite(value)) RaiseArgumentError(L, function, name, "a finite number", value);
+    return value;
+}
+
+double CheckPositiveNumber(lua_State* L, int arg, const char* function, const char* name,
+                           const char* unit) {
+    const double value = luaL_checknumber(L, arg);
+    if (!std::isfinite(value) || !(value > 0.0)) {
+        const std::string rule = std::string("a finite number > 0 ") + unit;
+        RaiseArgumentError(L, function, name, rule.c_str(), value);
+    }
+    return value;
+}
+
+double CheckNumberInRange(lua_State* L, int arg, const char* function, const char* name,
+                          double lower, double upper, const char* unit) {
+    const double value = luaL_checknumber(L, arg);
+    if (!std::isfinite(value) || !(value >= lower) || !(value <= upper)) {
+        const std::string rule = "a finite number from " + ArgumentValueText(lower) + " to " +
+                                 ArgumentValueText(upper) + " " + unit;
+        RaiseArgumentError(L, function, name, rule.c_str(), value);
+    }
+    return value + 0.0; // -0 counts as 0
+}
+
+double CheckNotNaN(lua_State* L, int arg, const char* function, const char* name) {
+    const double value = luaL_checknumber(L, arg);
+    if (std::isnan(value)) RaiseArgumentError(L, function, name, "a number, not NaN", value);
+    return value;
+}
+
+int CheckIntegerInRange(lua_State* L, int arg, const char* function, const char* name, int lower,
+                        int upper) {
+    const double value = luaL_checknumber(L, arg);
+    const double truncated = std::trunc(value);
+    if (!std::isfinite(value) || truncated < lower || truncated > upper) {
+        const std::string rule =
+            "a finite number from " + std::to_string(lower) + " to " + std::to_string(upper);
+        RaiseArgumentError(L, function, name, rule.c_str(), value);
+    }
+    return static_cast<int>(truncated);
+}
+
+namespace {
+
+std::string VectorText(const double* components, int count) {
+    std::string text = "(";
+    for (int i = 0; i < count; ++i)
+        text += (i > 0 ? ", " : "") + ArgumentValueText(components[i]);
+    return text + ")";
+}
+
+void CheckComponents(lua_State* L, const double* components, int count, const char* function,
+                     const char* name) {
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(components[i]))
+            RaiseArgumentError(L, function, name, "a vector of finite numbers",
+                               VectorText(components, count));
+}
+
+} // namespace
+
+Vec3 CheckFiniteVec3(lua_State* L, int arg, const char* function, const char* name) {
+    const Vec3 v = CheckVec3(L, arg);
+    const double components[3] = {v.x, v.y, v.z};
+    CheckComponents(L, components, 3, function, name);
+    return v;
+}
+
+Vec2 CheckFiniteVec2(lua_State* L, int arg, const char* function, const char* name) {
+    const Vec2 v = CheckVec2(L, arg);
+    const double components[2] = {v.x, v.y};
+    CheckComponents(L, components, 2, function, name);
+    return v;
 }
 
 void PushApiFunction(lua_State* L, const luaL_Reg* entry) {

@@ -1,8 +1,17 @@
 // Argument readers and checks shared by the script-function bindings.
+//
+// Values a function cannot use (NaN, infinity, impossible values, counts
+// beyond a limit) are refused at the call with one script error format:
+//   "<function>: <argument> must be <rule>, got <value>"
+// for example "SetEnergy: energy must be a finite number > 0 eV, got 0".
+// The value is printed as an integer when it is one (below 1e15), else with
+// seven significant digits; NaN and infinities print as nan, inf, -inf.
 #pragma once
 
 #include "base/Vec.h"
 #include "script/LuaHeaders.h"
+
+#include <string>
 
 class CAtom;
 class CSimulation;
@@ -11,11 +20,13 @@ class CSimulation;
 CSimulation& Sim();
 
 // A number truncated toward zero (the interpreter's number check first).
-// Values outside the int range are clamped; NaN gives 0.
+// Values outside the int range are clamped; NaN gives 0.  For arguments
+// where any value has a meaning (a flag); counts and indices use the checks
+// below.
 int CheckTruncatedInt(lua_State* L, int arg);
 
 // An index 0 ... count-1 (truncated), else the argument error
-// "index out of range" on that argument.
+// "index out of range" on that argument (also for NaN and infinities).
 int CheckIndex(lua_State* L, int arg, int count);
 
 // A light userdata taken as an atom handle; anything else raises `message`
@@ -31,6 +42,42 @@ CAtom* CheckAtom(lua_State* L, int arg, const char* message);
 
 // Pushes the function of `entry` wrapped in that boundary.
 void PushApiFunction(lua_State* L, const luaL_Reg* entry);
+
+// The text of a value in argument errors (see above).
+std::string ArgumentValueText(double value);
+
+// Raises "<function>: <name> must be <rule>, got <got>".
+[[noreturn]] void RaiseArgumentError(lua_State* L, const char* function, const char* name,
+                                     const char* rule, const std::string& got);
+[[noreturn]] void RaiseArgumentError(lua_State* L, const char* function, const char* name,
+                                     const char* rule, double got);
+
+// A finite number (rule "a finite number").
+double CheckFiniteNumber(lua_State* L, int arg, const char* function, const char* name);
+
+// A finite number > 0 (rule "a finite number > 0 <unit>").
+double CheckPositiveNumber(lua_State* L, int arg, const char* function, const char* name,
+                           const char* unit);
+
+// A finite number from lower to upper (rule "a finite number from <lower>
+// to <upper> <unit>"); -0 is returned as 0.
+double CheckNumberInRange(lua_State* L, int arg, const char* function, const char* name,
+                          double lower, double upper, const char* unit);
+
+// Any number but NaN; infinities are allowed (rule "a number, not NaN"):
+// for bounds, where an infinite bound means no bound.
+double CheckNotNaN(lua_State* L, int arg, const char* function, const char* name);
+
+// A finite number from lower to upper, truncated toward zero (rule "a finite
+// number from <lower> to <upper>").  A value below lower + 1 truncates to
+// lower, so lower is the smallest count accepted.
+int CheckIntegerInRange(lua_State* L, int arg, const char* function, const char* name, int lower,
+                        int upper);
+
+// Vectors of finite components (rule "a vector of finite numbers"); the
+// value is shown as "(x, y, z)".
+Vec3 CheckFiniteVec3(lua_State* L, int arg, const char* function, const char* name);
+Vec2 CheckFiniteVec2(lua_State* L, int arg, const char* function, const char* name);
 
 // Adds the functions to the sub-table `name` of the global vovu table, or to
 // vovu itself when name is null.

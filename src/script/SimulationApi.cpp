@@ -6,6 +6,7 @@
 #include "script/CalculationGuard.h"
 #include "setup/CSimulation.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -38,9 +39,12 @@ int SetMatrixAccuracy(lua_State* L) {
     return 0;
 }
 
+// SetVolumeCorrection(flag): on when the truncated flag is not 0; NaN has no
+// truth value and is refused.
 int SetVolumeCorrection(lua_State* L) {
     RefuseDuringCalculation(L, "change the modes");
-    Sim().volumeCorrection = CheckTruncatedInt(L, 1) != 0;
+    const double flag = CheckNotNaN(L, 1, "SetVolumeCorrection", "flag");
+    Sim().volumeCorrection = std::trunc(flag) != 0.0;
     return 0;
 }
 
@@ -52,9 +56,11 @@ int PrintStatus(lua_State*) {
 
 // A negative cut-off would leave the spherical-wave expansions empty and the
 // coefficient table meaningless: it is refused like one above 7.
+// NaN and infinities are refused as script errors before anything changes.
 int SetLMAX(lua_State* L) {
     RefuseDuringCalculation(L, "change LMAX");
     CSimulation& sim = Sim();
+    CheckFiniteNumber(L, 1, "SetLMAX", "LMAX");
     sim.LMAX = CheckTruncatedInt(L, 1);
     if (sim.LMAX > constants::kMaxLmax)
         Fatal("Error in SetLMAX: LMAX > 7. Table Denom in XMAT and table ELM does not support "

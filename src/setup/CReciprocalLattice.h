@@ -10,6 +10,7 @@
 
 #include "base/CVector.h"
 #include "base/Complex.h"
+#include "base/Limits.h"
 #include "base/Vec.h"
 
 class CLight;
@@ -31,14 +32,16 @@ public:
     // A new lattice: B1 = 2 pi / area (A2.y, -A2.x), B2 = 2 pi / area
     // (-A1.y, A1.x), area = |A1 x A2|; the beam set becomes (0, 0) alone and
     // the lengths list empty.  A degenerate cell (A1 parallel to A2, or so
-    // small that B1, B2 are not finite) is refused: false, nothing changed.
+    // small or large that B1, B2 or the beam generation's sizes are not finite
+    // numbers > 0) is refused: false, nothing changed.
     // Ai.Bj = 2 pi delta_ij for a right-handed pair (A1 x A2 > 0); a
     // left-handed pair gets the same reciprocal lattice with B1 and B2
     // reversed, so the index pair of every beam changes sign.
     bool SetLattice(Vec2 a1, Vec2 a2, double a3z);
 
-    // Appends the beam (h, k) and recomputes every g[n] = H[n] B1 + K[n] B2.
-    // Duplicates are not detected; lengths is not touched.
+    // Appends the beam (h, k) with g = h B1 + k B2, so that every
+    // g[n] = H[n] B1 + K[n] B2.  Duplicates are not detected; lengths is not
+    // touched.
     void AddBeam(int h, int k);
     // Recomputes g from H, K, B1 and B2 for all N beams.
     void RecomputeG();
@@ -46,8 +49,9 @@ public:
     void SetSingleBeam(int h, int k);
     // The beam set becomes every beam with |g| <= |radius| (1/Angstrom),
     // sorted by length (see GenerateBeamsInRadius and SortBeamsByLength).
-    // The radius must be finite.
-    void SetRadius(double radius);
+    // The radius must be finite.  When the circle holds more than maxBeams
+    // beams, false is returned and nothing changes.
+    bool SetRadius(double radius, int maxBeams = limits::kMaxBeams);
     // Index of the first beam (h, k), or -1.
     int FindBeam(int h, int k) const;
 
@@ -71,12 +75,31 @@ public:
 //     the integer k >= 1 nearest to its minimum, so no beam is missed; the
 //     order of the beams the first scan finds is unchanged.
 // A degenerate lattice (|S x L| = 0 or not finite) or a radius that is not
-// finite ends the program.
-void GenerateBeamsInRadius(Vec2 b1, Vec2 b2, double radius, CVector<int>& H, CVector<int>& K,
-                           CVector<double>& lengths);
+// finite ends the program.  At most maxCount beams are appended: when the
+// circle holds more (judged first from its area, pi r^2 / |b1 x b2|, so a
+// huge radius costs nothing), false is returned and the lists hold an
+// incomplete set.
+bool GenerateBeamsInRadius(Vec2 b1, Vec2 b2, double radius, CVector<int>& H, CVector<int>& K,
+                           CVector<double>& lengths, int maxCount = 2147483647);
 
-// Sorts the three parallel lists by ascending length: for each position p,
-// for j from the end down to p, entries j and p are swapped when
-// length[j] <= length[p].  The order among equal lengths is the one this
-// exact procedure gives from the generation order.
+// Sorts the three parallel lists by ascending length (no length may be NaN),
+// in O(n log n), into exactly the order of this selection procedure, which
+// fixes the order among equal lengths:
+//   for p = 0 .. n-1: for j = n-1 down to p: if length[j] <= length[p],
+//   swap entries j and p.
+// How: call the entry at position p when pass p starts the carried entry
+// x_p.  A pass moves the values of the tail's suffix minima that are
+// <= x_p one such minimum to the left (the leftmost becomes the pass's
+// output) and x_p to the slot of the rightmost one.  So the multiset of the
+// values at positions >= t evolves, pass by pass, by "add x_p, remove the
+// smallest", and holds the largest n - t values of the original values at
+// t .. n-1 together with x_0 .. x_p.  From this the value of the next
+// carried entry is
+//   x_{p+1} = max(length[p+1], the (p+1)-th smallest of
+//                 {length[p+2 ..]} and {x_0 .. x_p}),
+// found with a counting tree over the distinct lengths.  Among the entries
+// of one length the procedure keeps their relative order, except that a
+// carried entry of that length moves behind the others; the entry output is
+// the first of the output length after that move.  Both are queue
+// operations per length.
 void SortBeamsByLength(CVector<int>& H, CVector<int>& K, CVector<double>& lengths);

@@ -3,12 +3,14 @@
 
 #include "base/Constants.h"
 #include "base/Fatal.h"
+#include "base/Limits.h"
 #include "script/ApiHelpers.h"
 #include "script/CalculationGuard.h"
 #include "script/VectorTypes.h"
 #include "setup/CSimulation.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -22,9 +24,9 @@ int Set(lua_State* L) {
                       "This parameter is obsolete.\n"
                       "Use rl.AddReciprocalLatticeVector(H, K) to add one index or \n"
                       "Use rl.SetRadius(r) to add (h, k) indices in a certain radius\n");
-    Vec2 a1 = CheckVec2(L, 1);
-    Vec2 a2 = CheckVec2(L, 2);
-    double a3z = luaL_checknumber(L, 3);
+    Vec2 a1 = CheckFiniteVec2(L, 1, "rl.Set", "A1");
+    Vec2 a2 = CheckFiniteVec2(L, 2, "rl.Set", "A2");
+    double a3z = CheckPositiveNumber(L, 3, "rl.Set", "A3z", "Angstrom");
     if (!Sim().lattice.SetLattice(a1, a2, a3z))
         return luaL_error(L,
                           "Error in rl.Set: the lattice vectors A1 and A2 span no cell (area %f)",
@@ -32,27 +34,43 @@ int Set(lua_State* L) {
     return 0;
 }
 
+int CheckBeamIndex(lua_State* L, int arg, const char* function, const char* name) {
+    return CheckIntegerInRange(L, arg, function, name, -limits::kMaxBeamIndex,
+                               limits::kMaxBeamIndex);
+}
+
+// A beam beyond the limit of the beam set is refused before it is added.
 int AddReciprocalLatticeVector(lua_State* L) {
     RefuseDuringCalculation(L, "change the beam set");
-    int h = CheckTruncatedInt(L, 1);
-    int k = CheckTruncatedInt(L, 2);
-    Sim().lattice.AddBeam(h, k);
+    const char* function = "AddReciprocalLatticeVector";
+    int h = CheckBeamIndex(L, 1, function, "H");
+    int k = CheckBeamIndex(L, 2, function, "K");
+    CReciprocalLattice& lattice = Sim().lattice;
+    if (lattice.N >= limits::kMaxBeams)
+        return luaL_error(L, "%s: the beam set already holds the limit of %d beams", function,
+                          limits::kMaxBeams);
+    lattice.AddBeam(h, k);
     return 0;
 }
 
 int SetReciprocalLatticeVector(lua_State* L) {
     RefuseDuringCalculation(L, "change the beam set");
-    int h = CheckTruncatedInt(L, 1);
-    int k = CheckTruncatedInt(L, 2);
+    int h = CheckBeamIndex(L, 1, "SetReciprocalLatticeVector", "H");
+    int k = CheckBeamIndex(L, 2, "SetReciprocalLatticeVector", "K");
     Sim().lattice.SetSingleBeam(h, k);
     return 0;
 }
 
+// SetRadius(r): a radius whose circle holds more beams than the limit is
+// refused before the beam set changes (the generation stops at the limit).
 int SetRadius(lua_State* L) {
     RefuseDuringCalculation(L, "change the beam set");
-    double radius = luaL_checknumber(L, 1);
-    luaL_argcheck(L, std::isfinite(radius), 1, "radius must be finite");
-    Sim().lattice.SetRadius(radius);
+    double radius = CheckFiniteNumber(L, 1, "SetRadius", "radius");
+    if (!Sim().lattice.SetRadius(radius, limits::kMaxBeams)) {
+        const std::string rule = "small enough for at most " + std::to_string(limits::kMaxBeams) +
+                                 " beams on this lattice";
+        RaiseArgumentError(L, "SetRadius", "radius", rule.c_str(), radius);
+    }
     return 0;
 }
 

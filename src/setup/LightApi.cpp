@@ -1,17 +1,21 @@
 // vovu.light: the incident light.
 #include "setup/SetupApi.h"
 
+#include "base/Limits.h"
 #include "script/ApiHelpers.h"
 #include "script/CalculationGuard.h"
 #include "script/VectorTypes.h"
 #include "setup/CSimulation.h"
 
+#include <string>
+
 namespace {
 
+// Angles may be any finite number of degrees.
 int SetThetaPhi(lua_State* L) {
     RefuseDuringCalculation(L, "change the light");
-    double theta = luaL_checknumber(L, 1);
-    double phi = luaL_checknumber(L, 2);
+    double theta = CheckFiniteNumber(L, 1, "SetThetaPhi", "theta");
+    double phi = CheckFiniteNumber(L, 2, "SetThetaPhi", "phi");
     Sim().light.SetThetaPhi(theta, phi);
     return 0;
 }
@@ -19,10 +23,12 @@ int SetThetaPhi(lua_State* L) {
 // Returns the beam index of (H, K), or -1 when the reflection cannot be set.
 int SetThetaPhiHKL(lua_State* L) {
     RefuseDuringCalculation(L, "change the light");
-    int h = CheckTruncatedInt(L, 1);
-    int k = CheckTruncatedInt(L, 2);
-    double l = luaL_checknumber(L, 3);
-    double psi = luaL_checknumber(L, 4);
+    int h = CheckIntegerInRange(L, 1, "SetThetaPhiHKL", "H", -limits::kMaxBeamIndex,
+                                limits::kMaxBeamIndex);
+    int k = CheckIntegerInRange(L, 2, "SetThetaPhiHKL", "K", -limits::kMaxBeamIndex,
+                                limits::kMaxBeamIndex);
+    double l = CheckFiniteNumber(L, 3, "SetThetaPhiHKL", "L");
+    double psi = CheckFiniteNumber(L, 4, "SetThetaPhiHKL", "psi");
     CSimulation& sim = Sim();
     lua_pushinteger(L, SetBraggIncidence(sim.light, sim.lattice, h, k, l, psi));
     return 1;
@@ -48,9 +54,17 @@ int SetFilter(lua_State* L) {
     return 0;
 }
 
+// The energy must be positive and within the range of X-ray work (see
+// base/Limits.h), so k0 and its powers stay finite.
 int SetEnergy(lua_State* L) {
     RefuseDuringCalculation(L, "change the light");
-    Sim().light.SetEnergy(luaL_checknumber(L, 1));
+    const double energy = CheckPositiveNumber(L, 1, "SetEnergy", "energy", "eV");
+    if (energy < limits::kMinEnergy || energy > limits::kMaxEnergy) {
+        const std::string rule = "from " + ArgumentValueText(limits::kMinEnergy) + " to " +
+                                 ArgumentValueText(limits::kMaxEnergy) + " eV";
+        RaiseArgumentError(L, "SetEnergy", "energy", rule.c_str(), energy);
+    }
+    Sim().light.SetEnergy(energy);
     return 0;
 }
 

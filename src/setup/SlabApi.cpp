@@ -2,6 +2,7 @@
 // global ExpandStructure.
 #include "setup/SetupApi.h"
 
+#include "base/Limits.h"
 #include "script/ApiHelpers.h"
 #include "script/CalculationGuard.h"
 #include "script/VectorTypes.h"
@@ -9,16 +10,29 @@
 #include "setup/LayerList.h"
 #include "setup/Structure.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace {
 
+// AddSlabs(count, d): a count <= 0 adds nothing; the slab list holds at
+// most limits::kMaxSlabs slabs, and a count beyond that is refused before
+// anything is added.  d is 0 to limits::kMaxThickness.
 int AddSlabs(lua_State* L) {
     RefuseDuringCalculation(L, "add slabs");
-    int count = CheckTruncatedInt(L, 1);
-    double d = luaL_checknumber(L, 2);
-    ::AddSlabs(Sim(), count, d);
+    const double count = std::trunc(CheckFiniteNumber(L, 1, "AddSlabs", "count"));
+    const double d =
+        CheckNumberInRange(L, 2, "AddSlabs", "thickness", 0.0, limits::kMaxThickness, "Angstrom");
+    CSimulation& sim = Sim();
+    const int room = limits::kMaxSlabs - sim.slabs.size();
+    if (count > room) {
+        const std::string rule = "at most " + std::to_string(room) +
+                                 " (the slab list holds at most " +
+                                 std::to_string(limits::kMaxSlabs) + " slabs)";
+        RaiseArgumentError(L, "AddSlabs", "count", rule.c_str(), count);
+    }
+    ::AddSlabs(sim, count > 0 ? static_cast<int>(count) : 0, d);
     return 0;
 }
 
@@ -29,7 +43,7 @@ int AddAtom(lua_State* L) {
     CSimulation& sim = Sim();
     int slab = CheckIndex(L, 1, sim.slabs.size());
     CAtom* atom = CheckAtom(L, 2, "Second argument is not an atomtype");
-    Vec3 position = CheckVec3(L, 3);
+    Vec3 position = CheckFiniteVec3(L, 3, "AddAtom", "position");
     AddAtomToSlab(sim.slabs[slab], atom, position);
     return 0;
 }
@@ -59,17 +73,22 @@ int CreateHom(lua_State* L) {
     return CreateNamedLayer(L, kLayerHomogeneous);
 }
 
-// CreateInterface(name, top, bottom, thickness, slices, roughness).
+// CreateInterface(name, top, bottom, thickness, slices, roughness): the
+// thickness is 0 to limits::kMaxThickness, the slice count (truncated) 0 to
+// limits::kMaxInterfaceSlices, the roughness finite (its sign does not
+// matter).  Every number is checked before the entry changes.
 int CreateInterface(lua_State* L) {
     RefuseDuringCalculation(L, "create a named layer");
+    const char* function = "CreateInterface";
     const char* name = luaL_checkstring(L, 1);
     CLayerSpec entry;
     entry.kind = kLayerInterface;
     entry.structure = MakeText(luaL_checkstring(L, 2));
     entry.bottomStructure = MakeText(luaL_checkstring(L, 3));
-    entry.thickness = luaL_checknumber(L, 4);
-    entry.slices = CheckTruncatedInt(L, 5);
-    entry.roughness = luaL_checknumber(L, 6);
+    entry.thickness =
+        CheckNumberInRange(L, 4, function, "thickness", 0.0, limits::kMaxThickness, "Angstrom");
+    entry.slices = CheckIntegerInRange(L, 5, function, "slices", 0, limits::kMaxInterfaceSlices);
+    entry.roughness = CheckFiniteNumber(L, 6, function, "roughness");
     AddOrReplaceLayer(Sim(), name, entry);
     return 0;
 }

@@ -221,8 +221,13 @@ TEST(ReciprocalLattice, SetLatticeComputesTheReciprocalBasis) {
 }
 
 TEST(ReciprocalLattice, DegenerateCellsAreRefusedAndChangeNothing) {
-    const Vec2 pairs[][2] = {
-        {{1, 0}, {2, 0}}, {{1, 1}, {-3, -3}}, {{0, 0}, {0, 1}}, {{1e-200, 0}, {0, 1e-200}}};
+    const Vec2 pairs[][2] = {{{1, 0}, {2, 0}},
+                             {{1, 1}, {-3, -3}},
+                             {{0, 0}, {0, 1}},
+                             {{1e-200, 0}, {0, 1e-200}},
+                             // The area overflows; |b1|^2 underflows to 0.
+                             {{1e200, 0}, {0, 1e200}},
+                             {{1e200, 0}, {1e-200, 1}}};
     for (const auto& p : pairs) {
         CReciprocalLattice lattice;
         lattice.AddBeam(0, 0);

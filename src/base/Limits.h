@@ -1,0 +1,59 @@
+// The largest values and sizes the program accepts from a script, each with
+// its unit and the reason for its size.  They lie far beyond any real
+// calculation but keep the machine out of trouble: a value beyond a limit is
+// refused with a script error before anything is allocated.
+#pragma once
+
+namespace limits {
+
+// Photon energy, eV.  Below 1 meV or above 10 MeV the light is no X-ray
+// beam any more, and at extreme values k0 = 2 pi E / hc and its powers
+// (k0^3 in the dielectric constant) leave the range of doubles.
+constexpr double kMinEnergy = 1e-3;
+constexpr double kMaxEnergy = 1e7;
+
+// Thickness of a slab or an interface, Angstrom (1 cm).  X-ray films are
+// thinner by orders of magnitude; beyond it the phases kz d of the waves
+// lose all precision, and near 1e308 they overflow.
+constexpr double kMaxThickness = 1e8;
+
+// Scattering factors f1, f2, m1, m2 given as numbers, electrons.  No atom
+// comes near (Z <= 118, resonant parts a few hundred at most); far beyond,
+// the single-scattering model of a plane of atoms gives reflectivities
+// above 1, and near 1e308 the dielectric constants overflow.
+constexpr double kMaxFactor = 1e4;
+
+// Beams of the beam set.  The list costs 32 bytes a beam; a calculation
+// needs four matrices of (2N)^2 complex numbers (64 N^2 bytes each), so real
+// calculations stop at a few thousand beams.  The limit lets a script list
+// the beams of a large radius (SetRadius(800) on a 1 Angstrom cell: 50,949
+// beams) while keeping every matrix dimension 2N and every count within int.
+constexpr int kMaxBeams = 200000;
+
+// Reciprocal-lattice indices H, K of a single beam: far beyond any lattice
+// vector of physical meaning, and H * K stays exact in a double and in int.
+constexpr int kMaxBeamIndex = 1000000000;
+
+// Slabs in the slab list (about 100 bytes each).  Real films use hundreds;
+// repetition is written in the structure string, not by more slabs.
+constexpr int kMaxSlabs = 100000;
+
+// Slices of one rough interface.  Each slice costs one full pairing of the
+// stack matrices; tens of slices describe any profile.
+constexpr int kMaxInterfaceSlices = 10000;
+
+// Residuals of vovu.fit.LM, and residuals times variables (the entries of
+// the Jacobian the fit stores: at most 80 MB of doubles).
+constexpr int kMaxResiduals = 1000000;
+constexpr double kMaxJacobianEntries = 1e7;
+
+// Fit variables.  The simplex search keeps (m + 1) m numbers and calls the
+// error function m + 1 times only to start; real fits have tens.
+constexpr int kMaxFitVariables = 1000;
+
+// Iterations of vovu.fit.LM and steps of vovu.fit.Iterate (counts are int;
+// each costs at least one call of the script's error function, so this is
+// already years of fitting).
+constexpr int kMaxFitIterations = 1000000000;
+
+} // namespace limits
