@@ -5,6 +5,12 @@
 //   BM_CrystalBraggScan      a 200-slab crystal across its Bragg peak, LMAX 1, one beam
 //   BM_ManyBeams             a 40-slab film with 13 beams at LMAX 2
 //   BM_InteratomicSlab       one two-atom slab in the INTERATOMIC mode at LMAX 3
+// and, per angle, the pairing of earlier versions (old) against today's
+// choice for M.FULL (new), alternating angle by angle in one run so that the
+// load of a shared machine falls on both alike (counters: milliseconds per
+// angle and the ratio old / new):
+//   BM_PairingManyBeams      BM_ManyBeams (13 beams, LMAX 2, 20*(0,1))
+//   BM_PairingSpecular       BM_MultilayerScan/10 (one beam)
 #include "atoms/IsotropicAtoms.h"
 #include "engine/Builder.h"
 #include "engine/ScatterMatrix.h"
@@ -14,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -96,6 +103,46 @@ void BM_InteratomicSlab(benchmark::State& state) {
         w.Run(ScanTheta(i++, 10.0, 20.0, 50));
 }
 BENCHMARK(BM_InteratomicSlab)->Unit(benchmark::kMillisecond);
+
+// Runs the angles of a scan with the old pairing and with the new one,
+// alternating which goes first.
+void CompareOldAndNew(benchmark::State& state, Workload& w, double from, double to, int steps) {
+    using Clock = std::chrono::steady_clock;
+    double seconds[2] = {0.0, 0.0}; // old, new
+    long i = 0;
+    for (auto _ : state) {
+        const double theta = ScanTheta(i, from, to, steps);
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn + i) % 2;
+            w.sim.matrixAccuracy = which == 0 ? kMatrixReference : kMatrixFull;
+            auto start = Clock::now();
+            w.Run(theta);
+            seconds[which] += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        ++i;
+    }
+    state.counters["old_ms"] = 1e3 * seconds[0] / i;
+    state.counters["new_ms"] = 1e3 * seconds[1] / i;
+    state.counters["old/new"] = seconds[0] / seconds[1];
+}
+
+void BM_PairingManyBeams(benchmark::State& state) {
+    Workload w(2);
+    w.sim.lattice.SetRadius(4.2);
+    state.counters["beams"] = w.sim.lattice.N;
+    AssignText(w.sim.structure, "20*(0,1)");
+    CompareOldAndNew(state, w, 10.0, 20.0, 50);
+}
+BENCHMARK(BM_PairingManyBeams)->Unit(benchmark::kMillisecond);
+
+void BM_PairingSpecular(benchmark::State& state) {
+    Workload w(1);
+    w.Layer("A", "10*(0)");
+    w.Layer("B", "10*(1)");
+    AssignText(w.sim.structure, "10*(A,B)");
+    CompareOldAndNew(state, w, 0.1, 3.0, 300);
+}
+BENCHMARK(BM_PairingSpecular)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

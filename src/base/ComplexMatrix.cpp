@@ -63,16 +63,28 @@ void MatMulDiagonal(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n) {
             x[i][j] = (i == j) ? a[i][i] * b[i][i] : a[i][i] * b[i][j] + a[i][j] * b[j][j];
 }
 
-void LuFactor(ComplexMatrix a, int* pivot, int n) {
-    using constants::kSmallModulus;
+namespace {
+
+// How LuFactor and LuSolve measure an element against each other and against
+// the zero threshold.
+struct SquaredModulusSize {
+    static double Of(Complex z) { return Norm2(z); }
+    static constexpr double kSmall = constants::kSmallModulus * constants::kSmallModulus;
+};
+struct ModulusSize {
+    static double Of(Complex z) { return Modulus(z); }
+    static constexpr double kSmall = constants::kSmallModulus;
+};
+
+template <class Size> void Factor(ComplexMatrix a, int* pivot, int n) {
     for (int i = 0; i < n - 1; ++i) {
         int best = i;
-        double bestModulus = Modulus(a[i][i]);
+        double bestSize = Size::Of(a[i][i]);
         for (int k = i + 1; k < n; ++k) {
-            double m = Modulus(a[k][i]);
-            if (m > bestModulus) {
+            double m = Size::Of(a[k][i]);
+            if (m > bestSize) {
                 best = k;
-                bestModulus = m;
+                bestSize = m;
             }
         }
         pivot[i] = best + 1;
@@ -82,10 +94,10 @@ void LuFactor(ComplexMatrix a, int* pivot, int n) {
                 a[i][m] = a[best][m];
                 a[best][m] = t;
             }
-        if (bestModulus <= kSmallModulus) continue; // column skipped
+        if (bestSize <= Size::kSmall) continue; // column skipped
         Complex p = a[i][i];
         for (int l = i + 1; l < n; ++l) {
-            if (Modulus(a[l][i]) <= kSmallModulus) continue;
+            if (Size::Of(a[l][i]) <= Size::kSmall) continue;
             Complex mu = a[l][i] / p;
             a[l][i] = mu;
             for (int m = i + 1; m < n; ++m)
@@ -94,8 +106,7 @@ void LuFactor(ComplexMatrix a, int* pivot, int n) {
     }
 }
 
-void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n) {
-    using constants::kSmallModulus;
+template <class Size> void Solve(ComplexMatrix a, const int* pivot, Complex* b, int n) {
     for (int i = 0; i < n - 1; ++i) {
         int p = pivot[i] - 1;
         if (p != i) {
@@ -104,7 +115,7 @@ void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n) {
             b[p] = t;
         }
         for (int j = i + 1; j < n; ++j)
-            if (Modulus(a[j][i]) > kSmallModulus) b[j] -= a[j][i] * b[i];
+            if (Size::Of(a[j][i]) > Size::kSmall) b[j] -= a[j][i] * b[i];
     }
     for (int i = n - 1; i >= 0; --i) {
         Complex s = b[i];
@@ -112,6 +123,24 @@ void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n) {
             s -= a[i][k] * b[k];
         b[i] = s / a[i][i];
     }
+}
+
+} // namespace
+
+void LuFactor(ComplexMatrix a, int* pivot, int n) {
+    Factor<SquaredModulusSize>(a, pivot, n);
+}
+
+void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n) {
+    Solve<SquaredModulusSize>(a, pivot, b, n);
+}
+
+void LuFactorByModulus(ComplexMatrix a, int* pivot, int n) {
+    Factor<ModulusSize>(a, pivot, n);
+}
+
+void LuSolveByModulus(ComplexMatrix a, const int* pivot, Complex* b, int n) {
+    Solve<ModulusSize>(a, pivot, b, n);
 }
 
 Complex ComplexSqrt(Complex z) {

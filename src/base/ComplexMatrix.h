@@ -41,11 +41,29 @@ void MatMulDiagonal(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n);
 // swapped with row i+1.  Elements of modulus at or below 1e-10 count as zero:
 // such a pivot skips its column, such an element is not eliminated.  There is
 // no singularity error; N = 1 leaves A and pivot untouched.
+//
+// Sizes are compared as squared moduli re^2 + im^2 (no square root): the
+// pivot is the first row whose squared modulus is strictly the largest, and
+// an element counts as zero when its squared modulus is at or below
+// 1e-10 * 1e-10.  This is the modulus order and the modulus threshold, up to
+// the rounding of the last bit; it differs from comparing moduli only where
+// re^2 + im^2 leaves the double range: above about 1.3e154 every squared
+// modulus is infinite (the upper of such rows wins the pivot search), and
+// below about 1.5e-154 it loses precision or becomes 0, far below the zero
+// threshold (such a column is skipped either way; only which row is swapped
+// up may differ).
 void LuFactor(ComplexMatrix a, int* pivot, int n);
 
 // Solves A x = b with the factorisation of LuFactor; b (N values) becomes x.
-// A zero diagonal element makes the affected components non-finite.
+// A stored multiplier counts as zero by the same squared-modulus test.  A
+// zero diagonal element makes the affected components non-finite.
 void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n);
+
+// LuFactor and LuSolve as they were before the squared-modulus test: every
+// size is the overflow-safe Modulus (a square root per element).  Kept as
+// the reference the faster pairing kernels are checked and timed against.
+void LuFactorByModulus(ComplexMatrix a, int* pivot, int n);
+void LuSolveByModulus(ComplexMatrix a, const int* pivot, Complex* b, int n);
 
 // Principal square root: the real part is never negative; a negative real
 // argument (also with imaginary part -0) gives a positive imaginary root.

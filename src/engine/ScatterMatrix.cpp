@@ -1,6 +1,8 @@
 #include "engine/ScatterMatrix.h"
 
 #include "base/Fatal.h"
+#include "base/LayerDoubling.h"
+#include "base/LinearAlgebraLibrary.h"
 
 #include <cassert>
 #include <cmath>
@@ -137,9 +139,20 @@ void PairKinematic(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVec
             to[m][0][e] += from[m][0][e];
 }
 
+// The kernel of the products and the doubling: the library's for M.BLAS,
+// the earlier hand-written pairing for the internal value -1 (benchmarks and
+// comparisons), otherwise the fastest for the size.
+PairingKernel KernelFor(int mAccuracy, int n) {
+    if (mAccuracy == 2) return PairingKernel::kLibrary;
+    if (mAccuracy == -1) return PairingKernel::kReference;
+    return ChoosePairingKernel(n);
+}
+
 void PairSinglePass(CScatterMatrix* a, const CScatterMatrix& b) {
     const int n = a->N;
-    auto product = (a->mAccuracy == 0) ? MatMulDiagonal : MatMul;
+    auto product = (a->mAccuracy == 0)                                     ? MatMulDiagonal
+                   : KernelFor(a->mAccuracy, n) == PairingKernel::kLibrary ? LibraryMatMul
+                                                                           : MatMul;
     ComplexMatrix* w = a->work;
     product(w[0], b.Tf, a->Tf, n); // Tf
     product(w[1], a->Tb, b.Tb, n); // Tb
@@ -156,58 +169,9 @@ void PairSinglePass(CScatterMatrix* a, const CScatterMatrix& b) {
     std::swap(a->Tb, w[1]);
 }
 
-// x = I - p q
-void OneMinusProduct(ComplexMatrix x, ComplexMatrix p, ComplexMatrix q, int n) {
-    MatMul(x, p, q, n);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            x[i][j] = (i == j ? Complex(1.0) : Complex()) - x[i][j];
-}
-
-// x = lu^-1 rhs, column by column.
-void SolveColumns(ComplexMatrix x, ComplexMatrix lu, const int* pivot, ComplexMatrix rhs,
-                  Complex* column, int n) {
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i)
-            column[i] = rhs[i][j];
-        LuSolve(lu, pivot, column, n);
-        for (int i = 0; i < n; ++i)
-            x[i][j] = column[i];
-    }
-}
-
 void PairMultiple(CScatterMatrix* a, const CScatterMatrix& b) {
-    const int n = a->N;
-    ComplexMatrix* w = a->work;
-    int* pivotU = a->pivots.data();
-    int* pivotV = pivotU + n;
-    Complex* column = a->column.data();
-
-    OneMinusProduct(w[0], a->Rb, b.Rf, n); // U = I - A.Rb B.Rf
-    OneMinusProduct(w[1], b.Rf, a->Rb, n); // V = I - B.Rf A.Rb
-    LuFactor(w[0], pivotU, n);
-    LuFactor(w[1], pivotV, n);
-    SolveColumns(w[2], w[0], pivotU, a->Tf, column, n); // P = U^-1 A.Tf
-    SolveColumns(w[3], w[1], pivotV, b.Tb, column, n);  // Q = V^-1 B.Tb
-
-    // Every new matrix goes to a work matrix before A is written (B may be A).
-    MatMul(w[4], b.Tf, w[2], n); // Tf = B.Tf P
-    MatMul(w[5], a->Rb, w[3], n);
-    MatMul(w[0], b.Tf, w[5], n); // Rb = B.Rb + B.Tf A.Rb Q
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            w[0][i][j] += b.Rb[i][j];
-    MatMul(w[5], b.Rf, w[2], n);
-    MatMul(w[1], a->Tb, w[5], n); // Rf = A.Rf + A.Tb B.Rf P
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            w[1][i][j] += a->Rf[i][j];
-    MatMul(w[5], a->Tb, w[3], n); // Tb = A.Tb Q
-
-    std::swap(a->Tf, w[4]);
-    std::swap(a->Rb, w[0]);
-    std::swap(a->Rf, w[1]);
-    std::swap(a->Tb, w[5]);
+    DoubleLayers(KernelFor(a->mAccuracy, a->N), &a->Tf, &a->Rb, &a->Rf, &a->Tb, b.Tf, b.Rb, b.Rf,
+                 b.Tb, a->work, a->pivots.data(), a->column.data(), a->N);
 }
 
 } // namespace

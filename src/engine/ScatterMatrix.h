@@ -26,7 +26,7 @@ public:
     ComplexMatrix Tb = nullptr; // back -> front transmission
     int N = 0;                  // dimension, 2 * number of beams
     int msMode = 3;             // multiple-scattering mode (MS constant value) for PAIR
-    int mAccuracy = 1;          // matrix accuracy (M constant value)
+    int mAccuracy = 1;          // matrix accuracy (M constant value; see PAIR)
     ComplexMatrix work[6] = {}; // scratch of PAIR, allocated on first need, then kept
     CVector<int> pivots;        // 2N pivot records of PAIR's two factorisations
     CVector<Complex> column;    // N values: one column in PAIR's solves
@@ -80,7 +80,13 @@ void ShiftReferencePlanes(CScatterMatrix* piece, const Vec3& dF, const Vec3& dB,
 //    Tf = B.Tf (I - A.Rb B.Rf)^-1 A.Tf,  Tb = A.Tb (I - B.Rf A.Rb)^-1 B.Tb,
 //    Rf = A.Rf + A.Tb B.Rf (I - A.Rb B.Rf)^-1 A.Tf,
 //    Rb = B.Rb + B.Tf A.Rb (I - B.Rf A.Rb)^-1 B.Tb,
-//    by LuFactor / LuSolve (a singular I - A.Rb B.Rf gives non-finite values).
+//    by DoubleLayers (a singular I - A.Rb B.Rf gives non-finite values).
+// The matrix accuracy chooses the kernels: 2 (BLAS) always the library's
+// (zgemm, zgetrf/zgetrs); 0 (DIAGONAL, in mode 2 the first-order product),
+// 1 (FULL) and any other value the fastest for the size (ChoosePairingKernel:
+// closed form for one beam, hand-written loops for few beams, the library's
+// from kLibraryPairingThreshold on); -1, which no script constant has, the
+// hand-written pairing of earlier versions, for benchmarks and comparisons.
 // Offsets of A change only in mode 1.  B is read completely before A is
 // written, so B may be A.  A's work matrices are allocated on first use and
 // reused.  Different dimensions end the program with

@@ -169,3 +169,45 @@ TEST(ComplexMatrix, ComplexSqrtIsThePrincipalRoot) {
         EXPECT_GE(r.re, 0.0);
     }
 }
+
+// The squared-modulus tests of LuFactor / LuSolve choose the same pivots and
+// treat the same elements as zero as the modulus tests of the reference
+// versions, so both give identical factors and solutions.  First columns
+// with elements at the zero threshold, just above it, ties, and large and
+// tiny sizes.
+TEST(ComplexMatrix, SquaredModulusTestsAgreeWithModulusTests) {
+    const Complex firstColumns[][3] = {
+        {{1, 0}, {1e-10, 0}, {0, -1e-10}},                // exactly at the threshold: zero
+        {{1, 0}, {1.0000001e-10, 0}, {0, 1.0000001e-10}}, // just above: eliminated
+        {{1e-10, 0}, {0, 1e-10}, {-1e-10, 0}},            // every candidate at the threshold
+        {{2, 0}, {0, 3}, {-3, 0}},                        // a tie: the upper row
+        {{1e100, 0}, {0, -2e100}, {1e99, 1e99}},          // large
+        {{1e-100, 0}, {0, 2e-100}, {0, 0}},               // tiny, below the threshold
+        {{0, 0}, {0, 0}, {0, 0}},                         // nothing to pivot on
+        {{0.3, -0.4}, {-0.4, 0.3}, {0.5, 0}},             // equal moduli 0.5
+    };
+    for (const auto& column : firstColumns) {
+        Matrix a(3), b(3);
+        for (int i = 0; i < 3; ++i) {
+            a.m[i][0] = b.m[i][0] = column[i];
+            for (int j = 1; j < 3; ++j)
+                a.m[i][j] = b.m[i][j] = Complex(std::cos(1.0 + 3 * i + j), std::sin(2.0 * j - i));
+        }
+        int pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
+        LuFactor(a.m, pa, 3);
+        LuFactorByModulus(b.m, pb, 3);
+        Complex xa[3] = {{1, 0}, {0, 1}, {2, -1}}, xb[3] = {{1, 0}, {0, 1}, {2, -1}};
+        LuSolve(a.m, pa, xa, 3);
+        LuSolveByModulus(b.m, pb, xb, 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(pa[i], pb[i]) << column[1].re << " row " << i;
+            for (int j = 0; j < 3; ++j)
+                EXPECT_EQ(a.m[i][j], b.m[i][j]) << column[1].re << " at " << i << "," << j;
+            // Bit-identical, non-finite values included.
+            for (double(Complex::*part) : {&Complex::re, &Complex::im}) {
+                const double u = xa[i].*part, v = xb[i].*part;
+                EXPECT_TRUE(u == v || (std::isnan(u) && std::isnan(v))) << u << " vs " << v;
+            }
+        }
+    }
+}

@@ -1,0 +1,37 @@
+// The program's one door to the optimised BLAS and LAPACK (OpenBLAS) for
+// complex N x N matrices in ComplexMatrix storage.
+//
+// BLAS and LAPACK work on column-major matrices.  A ComplexMatrix that holds
+// M row by row holds M^T column by column, so callers either ask for
+// transposed products (LibraryProduct) or hand the LU routines matrices that
+// are stored column by column; every function says which it expects.
+//
+// The library runs on one thread: the calculations are small, and several of
+// them may run side by side on threads of their own.  The first call of any
+// function here sets OpenBLAS to one thread for the whole process.
+#pragma once
+
+#include "base/ComplexMatrix.h"
+
+// X = alpha op(A) op(B) + beta X for N x N matrices held row by row, where
+// op(M) is M, or its transpose (not conjugated) when the flag is set (zgemm).
+// With beta = 0, X need not hold finite values before.  X must not alias A
+// or B.
+void LibraryProduct(ComplexMatrix x, ComplexMatrix a, bool transposeA, ComplexMatrix b,
+                    bool transposeB, Complex alpha, Complex beta, int n);
+
+// X = A B for N x N matrices held row by row (zgemm).  X must not alias A or B.
+void LibraryMatMul(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n);
+
+// In-place LU factorisation with partial pivoting (zgetrf) of the N x N
+// matrix M held column by column in a (element (i, j) of M at a[j][i]).
+// pivot (N entries, 1-based) records the row interchanges.  Pivots are
+// chosen by the largest |re| + |im|; every non-zero element is eliminated.
+// Returns 0, or the 1-based index of the first pivot that is exactly zero
+// (the factorisation is completed; a solve then gives non-finite values).
+int LibraryLuFactor(ComplexMatrix a, int* pivot, int n);
+
+// Solves M X = B for N right-hand sides with the factorisation of
+// LibraryLuFactor (zgetrs); B and X are held column by column in b (column j
+// of B at b[j]).
+void LibraryLuSolve(ComplexMatrix a, const int* pivot, ComplexMatrix b, int n);

@@ -1,0 +1,128 @@
+// The kernels of layer doubling against the hand-written pairing of earlier
+// versions, on random pieces of several sizes and reflection strengths; B
+// read before A is written; singular couplings.
+#include "base/LayerDoubling.h"
+
+#include "unit/engine/PieceTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace piece_test;
+
+std::vector<PairingKernel> KernelsFor(int n) {
+    std::vector<PairingKernel> k = {PairingKernel::kHandWritten, PairingKernel::kLibrary};
+    if (n == 2) k.push_back(PairingKernel::kClosedForm);
+    return k;
+}
+
+const char* Name(PairingKernel k) {
+    switch (k) {
+    case PairingKernel::kClosedForm:
+        return "closed form";
+    case PairingKernel::kHandWritten:
+        return "hand-written";
+    case PairingKernel::kLibrary:
+        return "library";
+    case PairingKernel::kReference:
+        return "reference";
+    }
+    return "?";
+}
+
+// A followed by B with the given kernel.
+CScatterMatrix Doubled(PairingKernel kernel, const CScatterMatrix& a, const CScatterMatrix& b) {
+    CScatterMatrix x(a);
+    x.EnsureWork();
+    DoubleLayers(kernel, &x.Tf, &x.Rb, &x.Rf, &x.Tb, b.Tf, b.Rb, b.Rf, b.Tb, x.work,
+                 x.pivots.data(), x.column.data(), x.N);
+    return x;
+}
+
+// Largest over the four matrices of max |x - y| / max |y| (normwise
+// relative difference).
+double RelativeDifference(const CScatterMatrix& x, const CScatterMatrix& y) {
+    const ComplexMatrix mx[4] = {x.Tf, x.Rb, x.Rf, x.Tb};
+    const ComplexMatrix my[4] = {y.Tf, y.Rb, y.Rf, y.Tb};
+    double worst = 0.0;
+    for (int m = 0; m < 4; ++m) {
+        double difference = 0.0, size = 0.0;
+        for (int i = 0; i < x.N; ++i)
+            for (int j = 0; j < x.N; ++j) {
+                difference = std::max(difference, Modulus(mx[m][i][j] - my[m][i][j]));
+                size = std::max(size, Modulus(my[m][i][j]));
+            }
+        worst = std::max(worst, difference / size);
+    }
+    return worst;
+}
+
+// A random piece whose reflection matrices have spectral norms of about
+// `reflection` whatever the size.
+CScatterMatrix Piece(int n, uint64_t seed, double reflection) {
+    CScatterMatrix p = RandomPiece(n, seed);
+    const double scale = reflection / (0.25 * std::sqrt(2.0 * n / 3.0) * 2.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            p.Rf[i][j] *= scale;
+            p.Rb[i][j] *= scale;
+        }
+    return p;
+}
+
+TEST(LayerDoubling, KernelsAgreeWithTheEarlierPairing) {
+    struct Case {
+        int n;
+        double reflection;
+    };
+    const Case cases[] = {{2, 0.3}, {2, 0.9},  {4, 0.3},  {4, 0.9},  {6, 0.5},
+                          {8, 0.9}, {12, 0.5}, {26, 0.3}, {26, 0.9}, {50, 0.6}};
+    for (const Case& c : cases)
+        for (uint64_t seed : {11, 12}) {
+            const CScatterMatrix a = Piece(c.n, seed, c.reflection);
+            const CScatterMatrix b = Piece(c.n, seed + 100, c.reflection);
+            const CScatterMatrix reference = Doubled(PairingKernel::kReference, a, b);
+            for (PairingKernel k : KernelsFor(c.n))
+                EXPECT_LT(RelativeDifference(Doubled(k, a, b), reference), 1e-12)
+                    << Name(k) << ", N " << c.n << ", reflection " << c.reflection << ", seed "
+                    << seed;
+        }
+}
+
+TEST(LayerDoubling, PieceMayBeDoubledWithItself) {
+    for (int n : {2, 6, 26})
+        for (PairingKernel k : KernelsFor(n)) {
+            CScatterMatrix a = Piece(n, 31, 0.5);
+            const CScatterMatrix expected = Doubled(k, a, CScatterMatrix(a));
+            a.EnsureWork();
+            DoubleLayers(k, &a.Tf, &a.Rb, &a.Rf, &a.Tb, a.Tf, a.Rb, a.Rf, a.Tb, a.work,
+                         a.pivots.data(), a.column.data(), n);
+            EXPECT_EQ(0.0, MaxDifference(expected, a)) << Name(k) << ", N " << n;
+        }
+}
+
+// A.Rb = B.Rf = I: I - A.Rb B.Rf vanishes; no kernel may return finite
+// transmissions as if nothing had happened.
+TEST(LayerDoubling, SingularCouplingGivesNonFiniteValues) {
+    for (int n : {2, 4, 26})
+        for (PairingKernel k : {PairingKernel::kHandWritten, PairingKernel::kLibrary,
+                                PairingKernel::kReference, PairingKernel::kClosedForm}) {
+            if (k == PairingKernel::kClosedForm && n != 2) continue;
+            CScatterMatrix a = Piece(n, 41, 0.5), b = Piece(n, 42, 0.5);
+            IdentityMatrix(a.Rb, n);
+            IdentityMatrix(b.Rf, n);
+            const CScatterMatrix x = Doubled(k, a, b);
+            bool finite = true;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    finite = finite && std::isfinite(x.Tf[i][j].re) && std::isfinite(x.Tf[i][j].im);
+            EXPECT_FALSE(finite) << Name(k) << ", N " << n;
+        }
+}
+
+} // namespace
