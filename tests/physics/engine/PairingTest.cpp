@@ -3,10 +3,13 @@
 // reflections between the pieces, and a repeated gap is one thick gap.
 #include "engine/ScatterMatrix.h"
 
+#include "physics/engine_stack/FilmFixture.h"
 #include "unit/engine/PieceTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <vector>
 
@@ -86,13 +89,9 @@ TEST(Pairing, LosslessPiecesGiveALosslessStack) {
     EXPECT_LT(Unitarity(b), 1e-11);
 }
 
-// Tf of A then B as the sum over k of B.Tf (A.Rb B.Rf)^k A.Tf, Rf as
-// A.Rf + sum over k of A.Tb B.Rf (A.Rb B.Rf)^k A.Tf, and so on, summed term
-// by term until the reflections have died out.
-TEST(Pairing, FullModeEqualsSeriesOfMultipleReflections) {
-    BeamWaveVectors beams = FourBeams(1.0);
-    const int n = 8;
-    CScatterMatrix a = RandomPiece(n, 61), b = RandomPiece(n, 62);
+// The pair A, B by the series of multiple reflections.
+CScatterMatrix SeriesOfReflections(const CScatterMatrix& a, const CScatterMatrix& b) {
+    const int n = a.N;
     ComplexMatrix product = AllocComplexMatrix(n, n), scratch = AllocComplexMatrix(n, n);
     ComplexMatrix roundA = AllocComplexMatrix(n, n), roundB = AllocComplexMatrix(n, n);
     MatMul(roundA, a.Rb, b.Rf, n); // front to back and back again, seen from A's back
@@ -128,6 +127,11 @@ TEST(Pairing, FullModeEqualsSeriesOfMultipleReflections) {
         std::swap(left, scratch);
         MatMul(scratch, right, roundB, n);
         std::swap(right, scratch);
+        double rest = 0.0; // size of the next terms' round trips
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                rest = std::max({rest, Modulus(left[i][j]), Modulus(right[i][j])});
+        if (rest < 1e-20) break;
     }
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -137,8 +141,60 @@ TEST(Pairing, FullModeEqualsSeriesOfMultipleReflections) {
     for (ComplexMatrix m : {product, scratch, roundA, roundB, left, right})
         FreeComplexMatrix(m);
 
-    PAIR(&a, b, beams);
-    EXPECT_LT(MaxDifference(a, series), 1e-12);
+    return series;
+}
+
+// Tf of A then B as the sum over k of B.Tf (A.Rb B.Rf)^k A.Tf, Rf as
+// A.Rf + sum over k of A.Tb B.Rf (A.Rb B.Rf)^k A.Tf, and so on, summed term
+// by term until the reflections have died out.  For every matrix accuracy
+// (and so every kernel: closed form, hand-written, library, the earlier
+// pairing) and several sizes.
+TEST(Pairing, FullModeEqualsSeriesOfMultipleReflections) {
+    BeamWaveVectors beams = FourBeams(1.0);
+    for (int n : {2, 4, 8, 26})
+        for (int accuracy : {-1, 0, 1, 2}) {
+            CScatterMatrix a = RandomPiece(n, 61), b = RandomPiece(n, 62);
+            a.mAccuracy = accuracy;
+            // Reflections of about the same strength at every size.
+            const double scale = std::min(1.0, std::sqrt(8.0 / n));
+            for (CScatterMatrix* p : {&a, &b})
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) {
+                        p->Rf[i][j] *= scale;
+                        p->Rb[i][j] *= scale;
+                    }
+            CScatterMatrix series = SeriesOfReflections(a, b);
+            PAIR(&a, b, beams);
+            EXPECT_LT(MaxDifference(a, series), 1e-12) << "N " << n << ", M " << accuracy;
+        }
+}
+
+// The same with the matrices of real films of many beams (29 beams, LMAX 1,
+// scalar atoms; evanescent beams make many couplings tiny): a 12-bilayer
+// stack followed by a 3-bilayer one.
+TEST(Pairing, FilmsOfManyBeamsPairAsTheirSeriesOfReflections) {
+    for (double glancing : {11.0, 44.0}) {
+        film::Film f(3.0, 8000.0, 1);
+        f.sim.lattice.SetRadius(6.3);
+        f.Plane(3.0, f.Atom(26.0, 3.5));
+        f.Slab(2.0, {{f.Atom(8.0, 0.1), Vec3{1.5, 1.5, 0.0}}});
+        f.Glancing(glancing, false, 7.0);
+        f.Structure("12*(0,1)");
+        const auto front = f.Run();
+        f.Structure("3*(0,1)");
+        const auto back = f.Run();
+        BeamWaveVectors beams;
+        ComputeBeamWaveVectors(f.sim.light.k, f.sim.light.k0, f.sim.lattice.g.data(),
+                               f.sim.lattice.N, &beams);
+        const CScatterMatrix series = SeriesOfReflections(*front, *back);
+        for (int accuracy : {-1, 1, 2}) {
+            CScatterMatrix pair(*front);
+            pair.mAccuracy = accuracy;
+            PAIR(&pair, *back, beams);
+            EXPECT_LT(RelativeDifference(pair, series), 1e-12)
+                << glancing << " degrees, M " << accuracy;
+        }
+    }
 }
 
 TEST(Pairing, RepeatedGapIsOneThickGap) {

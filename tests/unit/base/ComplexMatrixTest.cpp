@@ -204,10 +204,10 @@ TEST(ComplexMatrix, SquaredModulusTestsAgreeWithModulusTests) {
             for (int j = 0; j < 3; ++j)
                 EXPECT_EQ(a.m[i][j], b.m[i][j]) << column[1].re << " at " << i << "," << j;
             // Bit-identical, non-finite values included.
-            for (double(Complex::*part) : {&Complex::re, &Complex::im}) {
-                const double u = xa[i].*part, v = xb[i].*part;
-                EXPECT_TRUE(u == v || (std::isnan(u) && std::isnan(v))) << u << " vs " << v;
-            }
+            const double u[2] = {xa[i].re, xa[i].im}, v[2] = {xb[i].re, xb[i].im};
+            for (int k = 0; k < 2; ++k)
+                EXPECT_TRUE(u[k] == v[k] || (std::isnan(u[k]) && std::isnan(v[k])))
+                    << u[k] << " vs " << v[k];
         }
     }
 }

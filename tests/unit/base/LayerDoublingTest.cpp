@@ -44,24 +44,6 @@ CScatterMatrix Doubled(PairingKernel kernel, const CScatterMatrix& a, const CSca
     return x;
 }
 
-// Largest over the four matrices of max |x - y| / max |y| (normwise
-// relative difference).
-double RelativeDifference(const CScatterMatrix& x, const CScatterMatrix& y) {
-    const ComplexMatrix mx[4] = {x.Tf, x.Rb, x.Rf, x.Tb};
-    const ComplexMatrix my[4] = {y.Tf, y.Rb, y.Rf, y.Tb};
-    double worst = 0.0;
-    for (int m = 0; m < 4; ++m) {
-        double difference = 0.0, size = 0.0;
-        for (int i = 0; i < x.N; ++i)
-            for (int j = 0; j < x.N; ++j) {
-                difference = std::max(difference, Modulus(mx[m][i][j] - my[m][i][j]));
-                size = std::max(size, Modulus(my[m][i][j]));
-            }
-        worst = std::max(worst, difference / size);
-    }
-    return worst;
-}
-
 // A random piece whose reflection matrices have spectral norms of about
 // `reflection` whatever the size.
 CScatterMatrix Piece(int n, uint64_t seed, double reflection) {

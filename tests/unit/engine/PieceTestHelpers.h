@@ -1,6 +1,6 @@
 // Small builders shared by the engine tests: beam sets with propagating and
 // evanescent beams, pieces with reproducible pseudo-random matrices, and the
-// largest difference between two pieces.
+// largest absolute and relative differences between two pieces.
 #pragma once
 
 #include "engine/BeamWaveVectors.h"
@@ -63,6 +63,24 @@ inline double MaxDifference(const CScatterMatrix& a, const CScatterMatrix& b) {
             for (int j = 0; j < a.N; ++j)
                 d = std::max(d, Modulus(ma[m][i][j] - mb[m][i][j]));
     return d;
+}
+
+// Largest over the four matrices of max |a - b| / max |b| (the normwise
+// relative difference of each matrix); a zero matrix b counts absolutely.
+inline double RelativeDifference(const CScatterMatrix& a, const CScatterMatrix& b) {
+    const ComplexMatrix ma[4] = {a.Tf, a.Rb, a.Rf, a.Tb};
+    const ComplexMatrix mb[4] = {b.Tf, b.Rb, b.Rf, b.Tb};
+    double worst = 0.0;
+    for (int m = 0; m < 4; ++m) {
+        double difference = 0.0, size = 0.0;
+        for (int i = 0; i < a.N; ++i)
+            for (int j = 0; j < a.N; ++j) {
+                difference = std::max(difference, Modulus(ma[m][i][j] - mb[m][i][j]));
+                size = std::max(size, Modulus(mb[m][i][j]));
+            }
+        worst = std::max(worst, size > 0.0 ? difference / size : difference);
+    }
+    return worst;
 }
 
 } // namespace piece_test

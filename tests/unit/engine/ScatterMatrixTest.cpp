@@ -193,14 +193,19 @@ TEST(PAIR, DiagonalProductEqualsFullProductOnDiagonalInput) {
     EXPECT_EQ(0.0, MaxDifference(full, diagonal));
 }
 
-TEST(PAIR, BlasAccuracyEqualsFull) {
+// M.BLAS always takes the library's kernels, M.FULL the fastest for the
+// size (closed form at N = 2, hand-written loops at N = 4, the library from
+// N = 6 on): equal up to rounding in both modes with full products.
+TEST(PAIR, BlasAccuracyAgreesWithFull) {
     BeamWaveVectors beams = FourBeams(1.0);
-    for (int mode : {2, 3}) {
-        CScatterMatrix a = RandomPiece(8, 31, mode), b = RandomPiece(8, 32, mode);
-        CScatterMatrix full = Paired(a, b, beams);
-        a.mAccuracy = 2;
-        EXPECT_EQ(0.0, MaxDifference(full, Paired(a, b, beams))) << mode;
-    }
+    for (int n : {2, 4, 8})
+        for (int mode : {2, 3}) {
+            CScatterMatrix a = RandomPiece(n, 31, mode), b = RandomPiece(n, 32, mode);
+            CScatterMatrix full = Paired(a, b, beams);
+            a.mAccuracy = 2;
+            EXPECT_LT(MaxDifference(full, Paired(a, b, beams)), 1e-14)
+                << "N " << n << ", mode " << mode;
+        }
 }
 
 TEST(PAIR, PairingWithItselfEqualsPairingWithACopy) {
