@@ -7,20 +7,27 @@
 //                          kLibraryPairingThreshold.  Each timed block
 //                          copies the stack back before every pairing, so
 //                          the kernels all pay that copy (4 N^2 values).
-// Every counter is a mean over the iterations of the run.
+// Every counter is a mean over the iterations of the run, in CPU time of
+// the thread.
 #include "base/LayerDoubling.h"
 #include "engine/ScatterMatrix.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// CPU time of the calling thread, seconds: on a loaded machine the time the
+// thread waits for a core is not counted.
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + 1e-9 * t.tv_nsec;
+}
 
 // Transmissions near 0.9 on the diagonal, weak coupling and reflections.
 CScatterMatrix Piece(int n, double seed) {
@@ -50,14 +57,14 @@ void BM_PairKernels(benchmark::State& state) {
     const long block = std::max(1, 2048 / (n * n * n));
     for (auto _ : state) {
         for (size_t k = 0; k < kernels.size(); ++k) {
-            auto start = Clock::now();
+            const double start = ThreadSeconds();
             for (long r = 0; r < block; ++r) {
                 a = stack; // copies the elements; no allocation
-                DoubleLayers(kernels[k], &a.Tf, &a.Rb, &a.Rf, &a.Tb, piece.Tf, piece.Rb,
-                             piece.Rf, piece.Tb, a.work, a.pivots.data(), a.column.data(), n);
+                DoubleLayers(kernels[k], &a.Tf, &a.Rb, &a.Rf, &a.Tb, piece.Tf, piece.Rb, piece.Rf,
+                             piece.Tb, a.work, a.pivots.data(), a.column.data(), n);
                 benchmark::DoNotOptimize(a.Tf[0][0]);
             }
-            seconds[k] += std::chrono::duration<double>(Clock::now() - start).count();
+            seconds[k] += ThreadSeconds() - start;
         }
         iterations += block;
     }

@@ -6,9 +6,9 @@
 //   BM_ManyBeams             a 40-slab film with 13 beams at LMAX 2
 //   BM_InteratomicSlab       one two-atom slab in the INTERATOMIC mode at LMAX 3
 // and, per angle, the pairing of earlier versions (old) against today's
-// choice for M.FULL (new), alternating angle by angle in one run so that the
-// load of a shared machine falls on both alike (counters: milliseconds per
-// angle and the ratio old / new):
+// choice for M.FULL (new), alternating block by block of angles in one run so
+// that the load of a shared machine falls on both alike; timed in CPU time of
+// the thread (counters: milliseconds per angle and the ratio old / new):
 //   BM_PairingManyBeams      BM_ManyBeams (13 beams, LMAX 2, 20*(0,1))
 //   BM_PairingSpecular       BM_MultilayerScan/10 (one beam)
 #include "atoms/IsotropicAtoms.h"
@@ -20,7 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -104,25 +104,34 @@ void BM_InteratomicSlab(benchmark::State& state) {
 }
 BENCHMARK(BM_InteratomicSlab)->Unit(benchmark::kMillisecond);
 
-// Runs the angles of a scan with the old pairing and with the new one,
-// alternating which goes first.
-void CompareOldAndNew(benchmark::State& state, Workload& w, double from, double to, int steps) {
-    using Clock = std::chrono::steady_clock;
+// CPU time of the calling thread, seconds: on a loaded machine the time the
+// thread waits for a core is not counted.
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + 1e-9 * t.tv_nsec;
+}
+
+// Runs blocks of `block` scan angles with the old pairing and the same block
+// with the new one, alternating which goes first.
+void CompareOldAndNew(benchmark::State& state, Workload& w, double from, double to, int steps,
+                      int block) {
     double seconds[2] = {0.0, 0.0}; // old, new
-    long i = 0;
+    long i = 0, angles = 0;
     for (auto _ : state) {
-        const double theta = ScanTheta(i, from, to, steps);
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (turn + i) % 2;
             w.sim.matrixAccuracy = which == 0 ? kMatrixReference : kMatrixFull;
-            auto start = Clock::now();
-            w.Run(theta);
-            seconds[which] += std::chrono::duration<double>(Clock::now() - start).count();
+            const double start = ThreadSeconds();
+            for (int k = 0; k < block; ++k)
+                w.Run(ScanTheta(angles + k, from, to, steps));
+            seconds[which] += ThreadSeconds() - start;
         }
         ++i;
+        angles += block;
     }
-    state.counters["old_ms"] = 1e3 * seconds[0] / i;
-    state.counters["new_ms"] = 1e3 * seconds[1] / i;
+    state.counters["old_ms"] = 1e3 * seconds[0] / angles;
+    state.counters["new_ms"] = 1e3 * seconds[1] / angles;
     state.counters["old/new"] = seconds[0] / seconds[1];
 }
 
@@ -131,7 +140,7 @@ void BM_PairingManyBeams(benchmark::State& state) {
     w.sim.lattice.SetRadius(4.2);
     state.counters["beams"] = w.sim.lattice.N;
     AssignText(w.sim.structure, "20*(0,1)");
-    CompareOldAndNew(state, w, 10.0, 20.0, 50);
+    CompareOldAndNew(state, w, 10.0, 20.0, 50, 1);
 }
 BENCHMARK(BM_PairingManyBeams)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +149,7 @@ void BM_PairingSpecular(benchmark::State& state) {
     w.Layer("A", "10*(0)");
     w.Layer("B", "10*(1)");
     AssignText(w.sim.structure, "10*(A,B)");
-    CompareOldAndNew(state, w, 0.1, 3.0, 300);
+    CompareOldAndNew(state, w, 0.1, 3.0, 300, 50);
 }
 BENCHMARK(BM_PairingSpecular)->Unit(benchmark::kMicrosecond);
 

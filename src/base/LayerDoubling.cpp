@@ -2,6 +2,7 @@
 
 #include "base/LinearAlgebraLibrary.h"
 
+#include <cassert>
 #include <utility>
 
 PairingKernel ChoosePairingKernel(int n) {
@@ -17,35 +18,51 @@ struct Matrix2 {
     Complex m00, m01, m10, m11;
 };
 
-Matrix2 Load(ComplexMatrix m) {
+inline Matrix2 Load(ComplexMatrix m) {
     return {m[0][0], m[0][1], m[1][0], m[1][1]};
 }
 
-void Store(ComplexMatrix m, const Matrix2& x) {
+inline void Store(ComplexMatrix m, const Matrix2& x) {
     m[0][0] = x.m00;
     m[0][1] = x.m01;
     m[1][0] = x.m10;
     m[1][1] = x.m11;
 }
 
-Matrix2 operator*(const Matrix2& x, const Matrix2& y) {
+inline Matrix2 operator*(const Matrix2& x, const Matrix2& y) {
     return {x.m00 * y.m00 + x.m01 * y.m10, x.m00 * y.m01 + x.m01 * y.m11,
             x.m10 * y.m00 + x.m11 * y.m10, x.m10 * y.m01 + x.m11 * y.m11};
 }
 
-Matrix2 operator+(const Matrix2& x, const Matrix2& y) {
+inline Matrix2 operator+(const Matrix2& x, const Matrix2& y) {
     return {x.m00 + y.m00, x.m01 + y.m01, x.m10 + y.m10, x.m11 + y.m11};
 }
 
-Matrix2 OneMinus(const Matrix2& x) {
+inline Matrix2 OneMinus(const Matrix2& x) {
     return {Complex(1.0) - x.m00, -x.m01, -x.m10, Complex(1.0) - x.m11};
 }
 
 // x^-1 y = adj(x) y / det(x).
-Matrix2 Solve(const Matrix2& x, const Matrix2& y) {
+inline Matrix2 Solve(const Matrix2& x, const Matrix2& y) {
     const Complex r = Complex(1.0) / (x.m00 * x.m11 - x.m01 * x.m10);
     const Matrix2 adjugate = {x.m11 * r, -x.m01 * r, -x.m10 * r, x.m00 * r};
     return adjugate * y;
+}
+
+inline bool IsDiagonal(const Matrix2& x) {
+    return x.m01 == Complex() && x.m10 == Complex();
+}
+
+// One polarization of pieces that do not mix polarizations: the same
+// formulas with numbers; (1 - A.Rb B.Rf) is also (1 - B.Rf A.Rb).
+struct Pair1 {
+    Complex tf, rb, rf, tb;
+};
+
+inline Pair1 DoubleScalar(const Pair1& a, const Pair1& b) {
+    const Complex r = Complex(1.0) / (Complex(1.0) - a.rb * b.rf);
+    const Complex p = r * a.tf, q = r * b.tb;
+    return {b.tf * p, b.rb + b.tf * (a.rb * q), a.rf + a.tb * (b.rf * p), a.tb * q};
 }
 
 void DoubleClosedForm(ComplexMatrix* aTf, ComplexMatrix* aRb, ComplexMatrix* aRf,
@@ -53,6 +70,18 @@ void DoubleClosedForm(ComplexMatrix* aTf, ComplexMatrix* aRb, ComplexMatrix* aRf
                       ComplexMatrix bTb) {
     const Matrix2 tfA = Load(*aTf), rbA = Load(*aRb), rfA = Load(*aRf), tbA = Load(*aTb);
     const Matrix2 tfB = Load(bTf), rbB = Load(bRb), rfB = Load(bRf), tbB = Load(bTb);
+    if (IsDiagonal(tfA) && IsDiagonal(rbA) && IsDiagonal(rfA) && IsDiagonal(tbA) &&
+        IsDiagonal(tfB) && IsDiagonal(rbB) && IsDiagonal(rfB) && IsDiagonal(tbB)) {
+        const Pair1 pi = DoubleScalar({tfA.m00, rbA.m00, rfA.m00, tbA.m00},
+                                      {tfB.m00, rbB.m00, rfB.m00, tbB.m00});
+        const Pair1 sigma = DoubleScalar({tfA.m11, rbA.m11, rfA.m11, tbA.m11},
+                                         {tfB.m11, rbB.m11, rfB.m11, tbB.m11});
+        Store(*aTf, {pi.tf, Complex(), Complex(), sigma.tf});
+        Store(*aRb, {pi.rb, Complex(), Complex(), sigma.rb});
+        Store(*aRf, {pi.rf, Complex(), Complex(), sigma.rf});
+        Store(*aTb, {pi.tb, Complex(), Complex(), sigma.tb});
+        return;
+    }
     const Matrix2 p = Solve(OneMinus(rbA * rfB), tfA); // (I - A.Rb B.Rf)^-1 A.Tf
     const Matrix2 q = Solve(OneMinus(rfB * rbA), tbB); // (I - B.Rf A.Rb)^-1 B.Tb
     Store(*aTf, tfB * p);
@@ -178,6 +207,7 @@ void DoubleLayers(PairingKernel kernel, ComplexMatrix* aTf, ComplexMatrix* aRb, 
                   ComplexMatrix bTb, ComplexMatrix work[6], int* pivots, Complex* column, int n) {
     switch (kernel) {
     case PairingKernel::kClosedForm:
+        assert(n == 2);
         DoubleClosedForm(aTf, aRb, aRf, aTb, bTf, bRb, bRf, bTb);
         return;
     case PairingKernel::kHandWritten:

@@ -3,11 +3,17 @@
 //   Tf = B.Tf (I - A.Rb B.Rf)^-1 A.Tf,  Tb = A.Tb (I - B.Rf A.Rb)^-1 B.Tb,
 //   Rf = A.Rf + A.Tb B.Rf (I - A.Rb B.Rf)^-1 A.Tf,
 //   Rb = B.Rb + B.Tf A.Rb (I - B.Rf A.Rb)^-1 B.Tb,
-// for N x N matrices (N = 2 x beams), in four interchangeable kernels that
-// agree up to rounding:
+// for N x N matrices (N = 2 x beams), in four interchangeable kernels.  They
+// agree up to rounding, except that the hand-written LU counts elements at
+// or below 1e-10 in modulus as zero while the library and the closed form
+// eliminate them: where I - A.Rb B.Rf has such elements (many beams, far or
+// evanescent ones), results differ by that approximation (up to some 1e-10
+// relative over a whole film; the library's are the accurate ones).
 //
 //   kClosedForm   N = 2 only (one beam): 2 x 2 inverses by their adjugate,
-//                 everything in registers.  A singular I - A.Rb B.Rf gives
+//                 everything in registers; when no matrix mixes the two
+//                 polarizations (no off-diagonal element), the two
+//                 polarizations as numbers.  A singular I - A.Rb B.Rf gives
 //                 non-finite values.
 //   kHandWritten  MatMul, LuFactor and LuSolve (squared-modulus tests,
 //                 elements at or below 1e-10 in modulus count as zero).
@@ -21,19 +27,23 @@
 // ChoosePairingKernel picks the fastest for a size.  The library kernels
 // carry a fixed cost per call (argument checks, packing of the operands)
 // that the hand-written loops do not; from N = kLibraryPairingThreshold on
-// their faster inner loops win.  Measured with `tessarin_bench
-// --benchmark_filter=BM_PairKernel` (one pairing of two random pieces, every
-// kernel in the same run, Release build, AMD EPYC, 2 cores shared with other
-// builds; time of the hand-written kernel / time of the library kernel):
+// their faster inner loops win.  Measured with
+//   tessarin_bench --benchmark_filter=BM_PairKernels --benchmark_repetitions=3
+// (one pairing of two pieces, every kernel in the same run, interleaved;
+// Release build, AMD EPYC, 2 cores shared with other builds at a load of
+// about 7; medians of 3 runs, microseconds per pairing):
 //
-//   beams   N    hand-written / library
-//     1     2    (closed form: see below)
-//     2     4
-//     3     6
-//     4     8
-//     5    10
-//    13    26
-//    37    74
+//   beams   N   reference  hand-written  library  closed form  hand/library
+//     1     2      0.65        0.49        2.53       0.39         0.19
+//     2     4      3.3         2.5         3.9                     0.66
+//     3     6      8.1         6.4         5.3                     1.22
+//     4     8     17.2        14.3         9.3                     1.50
+//     5    10     34.7        26.1        13.5                     1.92
+//     6    12     56.8        44.5        18.6                     2.16
+//    13    26    503         371         130                       2.85
+//    37    74  11238        8079        1909                       4.39
+//
+// (reference / hand-written is the gain of the squared-modulus tests.)
 #pragma once
 
 #include "base/ComplexMatrix.h"
@@ -48,10 +58,11 @@ constexpr int kLibraryPairingThreshold = 6;
 PairingKernel ChoosePairingKernel(int n);
 
 // Replaces A (its four matrices, given by address) by A followed by B.  B's
-// matrices may be A's: B is read completely before A is written.  The new
-// matrices are built in the six N x N work matrices and then swapped with A's
-// (so A's old matrices become work matrices); pivots holds 2N records and
-// column N values.  kClosedForm needs N = 2.
+// matrices may be A's: B is read completely before A is written.  The
+// closed form writes A's matrices in place; the other kernels build the new
+// matrices in the six N x N work matrices and swap them with A's (so A's old
+// matrices become work matrices).  pivots holds 2N records and column N
+// values.  kClosedForm needs N = 2.
 void DoubleLayers(PairingKernel kernel, ComplexMatrix* aTf, ComplexMatrix* aRb, ComplexMatrix* aRf,
                   ComplexMatrix* aTb, ComplexMatrix bTf, ComplexMatrix bRb, ComplexMatrix bRf,
                   ComplexMatrix bTb, ComplexMatrix work[6], int* pivots, Complex* column, int n);

@@ -57,22 +57,38 @@ CScatterMatrix Piece(int n, uint64_t seed, double reflection) {
     return p;
 }
 
+// Pieces that do not mix polarizations: couplings only between equal
+// polarization components (index parity).
+void KeepPolarizations(CScatterMatrix* p) {
+    for (ComplexMatrix m : {p->Tf, p->Rb, p->Rf, p->Tb})
+        for (int i = 0; i < p->N; ++i)
+            for (int j = 0; j < p->N; ++j)
+                if (i % 2 != j % 2) m[i][j] = Complex();
+}
+
 TEST(LayerDoubling, KernelsAgreeWithTheEarlierPairing) {
     struct Case {
         int n;
         double reflection;
+        bool polarizationsKept;
     };
-    const Case cases[] = {{2, 0.3}, {2, 0.9},  {4, 0.3},  {4, 0.9},  {6, 0.5},
-                          {8, 0.9}, {12, 0.5}, {26, 0.3}, {26, 0.9}, {50, 0.6}};
+    const Case cases[] = {{2, 0.3, false}, {2, 0.9, false},  {2, 0.3, true},   {2, 0.9, true},
+                          {4, 0.3, false}, {4, 0.9, false},  {6, 0.5, false},  {8, 0.9, false},
+                          {8, 0.5, true},  {12, 0.5, false}, {26, 0.3, false}, {26, 0.9, false},
+                          {50, 0.6, false}};
     for (const Case& c : cases)
         for (uint64_t seed : {11, 12}) {
-            const CScatterMatrix a = Piece(c.n, seed, c.reflection);
-            const CScatterMatrix b = Piece(c.n, seed + 100, c.reflection);
+            CScatterMatrix a = Piece(c.n, seed, c.reflection);
+            CScatterMatrix b = Piece(c.n, seed + 100, c.reflection);
+            if (c.polarizationsKept) {
+                KeepPolarizations(&a);
+                KeepPolarizations(&b);
+            }
             const CScatterMatrix reference = Doubled(PairingKernel::kReference, a, b);
             for (PairingKernel k : KernelsFor(c.n))
                 EXPECT_LT(RelativeDifference(Doubled(k, a, b), reference), 1e-12)
-                    << Name(k) << ", N " << c.n << ", reflection " << c.reflection << ", seed "
-                    << seed;
+                    << Name(k) << ", N " << c.n << ", reflection " << c.reflection
+                    << (c.polarizationsKept ? ", polarizations kept" : "") << ", seed " << seed;
         }
 }
 
