@@ -29,19 +29,19 @@
 // that the hand-written loops do not; from N = kLibraryPairingThreshold on
 // their faster inner loops win.  Measured with
 //   tessarin_bench --benchmark_filter=BM_PairKernels --benchmark_repetitions=3
-// (one pairing of two pieces, every kernel in the same run, interleaved;
-// Release build, AMD EPYC, 2 cores shared with other builds at a load of
-// about 7; medians of 3 runs, microseconds per pairing):
+// (one pairing of two pieces, every kernel in the same run, interleaved, in
+// CPU time of the thread; Release build, AMD EPYC, 2 cores shared with other
+// builds at a load of about 8; medians of 3 runs, microseconds per pairing):
 //
 //   beams   N   reference  hand-written  library  closed form  hand/library
-//     1     2      0.65        0.49        2.53       0.39         0.19
-//     2     4      3.3         2.5         3.9                     0.66
-//     3     6      8.1         6.4         5.3                     1.22
-//     4     8     17.2        14.3         9.3                     1.50
-//     5    10     34.7        26.1        13.5                     1.92
-//     6    12     56.8        44.5        18.6                     2.16
-//    13    26    503         371         130                       2.85
-//    37    74  11238        8079        1909                       4.39
+//     1     2      0.25        0.22        1.00       0.14         0.22
+//     2     4      1.31        1.07        1.77                    0.60
+//     3     6      3.93        3.25        2.95                    1.10
+//     4     8      9.22        7.32        5.05                    1.45
+//     5    10     17.8        14.0         8.79                    1.59
+//     6    12     34.6        27.4        14.1                     1.94
+//    13    26    343         269          85.1                     3.03
+//    37    74   6570        4952        1143                       4.33
 //
 // (reference / hand-written is the gain of the squared-modulus tests.)
 #pragma once
