@@ -6,16 +6,16 @@
 #include <mutex>
 
 // LAPACK's Fortran interface (the library ships no C header for it); the
-// trailing length belongs to the character argument.
+// trailing length belongs to the character argument.  Integers are 32 bits
+// wide, as in Debian's OpenBLAS.  openblas_set_num_threads is declared here
+// too, so that the netlib cblas.h serves as well as OpenBLAS's.
 extern "C" {
-void zgetrf_(const blasint* m, const blasint* n, void* a, const blasint* lda, blasint* ipiv,
-             blasint* info);
-void zgetrs_(const char* trans, const blasint* n, const blasint* nrhs, const void* a,
-             const blasint* lda, const blasint* ipiv, void* b, const blasint* ldb, blasint* info,
-             std::size_t transLength);
+void zgetrf_(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
+void zgetrs_(const char* trans, const int* n, const int* nrhs, const void* a, const int* lda,
+             const int* ipiv, void* b, const int* ldb, int* info, std::size_t transLength);
+void openblas_set_num_threads(int threads);
 }
 
-static_assert(sizeof(blasint) == sizeof(int), "pivot records are int");
 static_assert(sizeof(Complex) == 2 * sizeof(double), "Complex is two doubles, as zgemm expects");
 
 namespace {
@@ -43,7 +43,7 @@ void LibraryMatMul(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n) {
 int LibraryLuFactor(ComplexMatrix a, int* pivot, int n) {
     if (n <= 0) return 0;
     UseOneThread();
-    blasint size = n, info = 0;
+    int size = n, info = 0;
     zgetrf_(&size, &size, a[0], &size, pivot, &info);
     return info;
 }
@@ -51,7 +51,7 @@ int LibraryLuFactor(ComplexMatrix a, int* pivot, int n) {
 void LibraryLuSolve(ComplexMatrix a, const int* pivot, ComplexMatrix b, int n) {
     if (n <= 0) return;
     UseOneThread();
-    blasint size = n, info = 0;
+    int size = n, info = 0;
     const char notTransposed = 'N';
     zgetrs_(&notTransposed, &size, &size, a[0], &size, pivot, b[0], &size, &info, 1);
 }
