@@ -1,9 +1,11 @@
 #include "base/LinearAlgebraLibrary.h"
 
 #include <cblas.h>
+#include <sys/mman.h>
 
 #include <cstddef>
 #include <mutex>
+#include <new>
 
 // LAPACK's Fortran interface (the library ships no C header for it); the
 // trailing length belongs to the character argument.  Integers are 32 bits
@@ -20,9 +22,24 @@ static_assert(sizeof(Complex) == 2 * sizeof(double), "Complex is two doubles, as
 
 namespace {
 
-void UseOneThread() {
+// OpenBLAS takes a work buffer of 128 MiB of address space when it first
+// needs one, and should that allocation fail it retries for ever: under an
+// address-space limit (ulimit -v) a calculation would hang instead of ending
+// with "out of memory".  So the first library call of every thread reserves
+// and releases that much address space itself and reports a failure as
+// std::bad_alloc.  Later calls reuse OpenBLAS's buffers.
+constexpr std::size_t kLibraryBufferBytes = std::size_t(136) << 20; // 128 MiB and a margin
+
+void PrepareLibrary() {
     static std::once_flag once;
     std::call_once(once, [] { openblas_set_num_threads(1); });
+    thread_local bool probed = false;
+    if (probed) return;
+    void* reserved = mmap(nullptr, kLibraryBufferBytes, PROT_NONE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) throw std::bad_alloc();
+    munmap(reserved, kLibraryBufferBytes);
+    probed = true;
 }
 
 } // namespace
@@ -30,7 +47,7 @@ void UseOneThread() {
 void LibraryProduct(ComplexMatrix x, ComplexMatrix a, bool transposeA, ComplexMatrix b,
                     bool transposeB, Complex alpha, Complex beta, int n) {
     if (n <= 0) return;
-    UseOneThread();
+    PrepareLibrary();
     cblas_zgemm(CblasRowMajor, transposeA ? CblasTrans : CblasNoTrans,
                 transposeB ? CblasTrans : CblasNoTrans, n, n, n, &alpha, a[0], n, b[0], n, &beta,
                 x[0], n);
@@ -42,7 +59,7 @@ void LibraryMatMul(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n) {
 
 int LibraryLuFactor(ComplexMatrix a, int* pivot, int n) {
     if (n <= 0) return 0;
-    UseOneThread();
+    PrepareLibrary();
     int size = n, info = 0;
     zgetrf_(&size, &size, a[0], &size, pivot, &info);
     return info;
@@ -50,7 +67,7 @@ int LibraryLuFactor(ComplexMatrix a, int* pivot, int n) {
 
 void LibraryLuSolve(ComplexMatrix a, const int* pivot, ComplexMatrix b, int n) {
     if (n <= 0) return;
-    UseOneThread();
+    PrepareLibrary();
     int size = n, info = 0;
     const char notTransposed = 'N';
     zgetrs_(&notTransposed, &size, &size, a[0], &size, pivot, b[0], &size, &info, 1);

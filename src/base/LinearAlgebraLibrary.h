@@ -9,6 +9,11 @@
 // The library runs on one thread: the calculations are small, and several of
 // them may run side by side on threads of their own.  The first call of any
 // function here sets OpenBLAS to one thread for the whole process.
+//
+// The first call on each thread makes sure that the 128 MiB of address space
+// OpenBLAS takes for its work buffer are there and throws std::bad_alloc when
+// they are not (OpenBLAS itself would retry for ever); the calculation then
+// ends with "out of memory".
 #pragma once
 
 #include "base/ComplexMatrix.h"

@@ -229,3 +229,37 @@ TEST_F(ScriptHostDeathTest, OutOfMemoryInACalculationIsAScriptError) {
                 "^false out of memory \\(1.0, 2.0, 3.0\\)\n$");
 #endif
 }
+
+// The optimised library needs 128 MiB of address space for its work buffer
+// the first time a thread calls it, and would retry for ever without them: a
+// calculation that reaches it under a tighter limit ends with "out of
+// memory" instead.  13 beams (the library's size), a limit of 64 MiB above
+// what the process uses, in a fresh process (threadsafe death test) whose
+// thread has not called the library yet; an alarm ends a hang.
+TEST_F(ScriptHostDeathTest, LibraryWithoutAddressSpaceIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(Run("vovu.rl.Set(Vec2(3, 0), Vec2(0, 3), 3) vovu.rl.SetRadius(4.2) "
+                  "vovu.light.SetEnergy(8000) vovu.slab.AddSlabs(1, 3) "
+                  "vovu.slab.AddAtom(0, vovu.atom.NewScatteringFactorAtom(26, 3.5), Vec3(0, 0, 0)) "
+                  "vovu.slab.SetStructure('4*(0)') vovu.SetMatrixAccuracy(M.BLAS)"),
+              "");
+    ASSERT_EQ(simulation.lattice.N, 13);
+    auto child = [this] {
+        alarm(20);
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0;
+        statm >> pages;
+        const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64 << 20);
+        const rlimit rl{limit, limit};
+        setrlimit(RLIMIT_AS, &rl);
+        const std::string result =
+            Run("local ok, e = pcall(vovu.Scatter) error(tostring(ok) .. ' ' .. e, 0)");
+        std::fprintf(stderr, "%s\n", result.c_str());
+        std::exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "^false out of memory\n$");
+#endif
+}
