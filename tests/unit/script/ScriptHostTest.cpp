@@ -258,7 +258,10 @@ TEST_F(ScriptHostDeathTest, LibraryWithoutAddressSpaceIsOutOfMemory) {
         const std::string result =
             Run("local ok, e = pcall(vovu.Scatter) error(tostring(ok) .. ' ' .. e, 0)");
         std::fprintf(stderr, "%s\n", result.c_str());
-        std::exit(0);
+        // Without exit handlers: OpenBLAS joins its worker thread there, and
+        // on a loaded machine that thread may only have started after the
+        // limit, unable to get its own buffer.
+        _exit(0);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "^false out of memory\n$");
 #endif
