@@ -123,7 +123,8 @@ int NewScatteringFactorFileAtom(lua_State* L) {
     CFactorData record;
     record.key = key;
     record.primary.nValues = 2;
-    if (!record.primary.Load(path)) Fatal("Error loading or parsing file %s.\n", path);
+    const CTableFault fault = record.primary.Load(path);
+    if (!fault.ok()) Fatal("Error loading or parsing file %s%s.\n", path, fault.Suffix().c_str());
     Store().factorCache.push_back(record);
     return PushAtom(L, new CScatteringFactorFileAtom(&Store().factorCache, TextOf(key)));
 }
@@ -140,8 +141,16 @@ int NewMagneticFileAtom(lua_State* L) {
     record.key = key;
     record.primary.nValues = 2;
     record.secondary.nValues = 2;
-    if (!record.primary.Load(chargePath) || !record.secondary.Load(magneticPath))
-        Fatal("Error loading or parsing file %s or %s.\n", chargePath, magneticPath);
+    // A refused file is named alone.
+    CTableFault fault = record.primary.Load(chargePath);
+    const char* faultPath = chargePath;
+    if (fault.ok()) {
+        fault = record.secondary.Load(magneticPath);
+        faultPath = magneticPath;
+    }
+    if (!fault.ok() && fault.kind != CTableFault::kCannotOpen)
+        Fatal("Error loading or parsing file %s%s.\n", faultPath, fault.Suffix().c_str());
+    if (!fault.ok()) Fatal("Error loading or parsing file %s or %s.\n", chargePath, magneticPath);
     Store().factorCache.push_back(record);
     return PushAtom(L, new CMagneticFileAtom(&Store().factorCache, TextOf(key), theta, phi, scale));
 }
@@ -152,7 +161,8 @@ int NewScatteringTensorFileAtom(lua_State* L) {
     CFactorData record;
     record.key = key;
     record.primary.nValues = 18;
-    if (!record.primary.Load(path)) Fatal("Error loading file %s\n", path);
+    const CTableFault fault = record.primary.Load(path);
+    if (!fault.ok()) Fatal("Error loading file %s%s\n", path, fault.Suffix().c_str());
     Store().factorCache.push_back(record);
     return PushAtom(L, new CScatteringTensorFileAtom(&Store().factorCache, TextOf(key)));
 }

@@ -28,6 +28,24 @@ double ElementFormFactor(const CElement& element, double q) {
            c[3] * std::exp(-c[8] * s2) + c[4];
 }
 
+CTableFault LoadElementTable(const CElement& element, const char* path, CFactorTable& table) {
+    table.nValues = 2;
+    CTableFault fault = table.Load(path);
+    if (fault.kind != CTableFault::kCannotOpen) return fault;
+    if (element.Z > kAnomalousElementCount) return fault;
+    table.points.clear();
+    const int32_t begin = AnomalousBounds[element.Z - 1];
+    const int32_t end = AnomalousBounds[element.Z];
+    for (int32_t i = begin; i < end; ++i) {
+        CFactorPoint point;
+        point.energy = AnomalousPoints[i][0];
+        point.values[0] = AnomalousPoints[i][1];
+        point.values[1] = AnomalousPoints[i][2];
+        table.points.push_back(point);
+    }
+    return CTableFault();
+}
+
 void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q) {
     const CElement& element = BuildElementRecord(cache, key, symbol, q);
     std::fflush(stdout);
@@ -39,7 +57,6 @@ const CElement& BuildElementRecord(CFactorCache& cache, const char* key, const c
                                    double q) {
     CFactorData record;
     record.key = MakeText(key);
-    record.primary.nValues = 2;
 
     const CElement* element = FindElement(symbol);
     if (element == nullptr) Fatal("Element not found\n");
@@ -48,19 +65,10 @@ const CElement& BuildElementRecord(CFactorCache& cache, const char* key, const c
 
     // A file <symbol>.ff in the working directory replaces the built-in points.
     const std::string path = std::string(symbol) + ".ff";
-    if (!record.primary.Load(path.c_str())) {
-        record.primary.points.clear();
-        if (element->Z > kAnomalousElementCount) Fatal("Element not found\n");
-        const int32_t begin = AnomalousBounds[element->Z - 1];
-        const int32_t end = AnomalousBounds[element->Z];
-        for (int32_t i = begin; i < end; ++i) {
-            CFactorPoint point;
-            point.energy = AnomalousPoints[i][0];
-            point.values[0] = AnomalousPoints[i][1];
-            point.values[1] = AnomalousPoints[i][2];
-            record.primary.points.push_back(point);
-        }
-    }
+    const CTableFault fault = LoadElementTable(*element, path.c_str(), record.primary);
+    if (fault.kind == CTableFault::kCannotOpen) Fatal("Element not found\n");
+    if (!fault.ok())
+        Fatal("Error loading or parsing file %s%s.\n", path.c_str(), fault.Suffix().c_str());
 
     const double shift = ElementFormFactor(*element, q) - element->Z;
     for (CFactorPoint& point : record.primary.points)

@@ -36,13 +36,21 @@ const CElement* FindElement(const char* symbol);
 // f0 at momentum transfer q (1/Angstrom), with s = q * 0.07957748810157397.
 double ElementFormFactor(const CElement& element, double q);
 
+// Fills table (nValues 2) with the points (E, f1, f2) of an element: from
+// the table file at path if it can be opened, else the built-in points.  A
+// file that exists but is refused (a bad line, no data line) gives its fault;
+// kCannotOpen is returned only for Z > 92, which has no built-in points.
+CTableFault LoadElementTable(const CElement& element, const char* path, CFactorTable& table);
+
 // Builds the factor table of an element atom and appends it to the cache
 // under key: the points (E, f1, f2) of the file "<symbol>.ff" in the working
-// directory if it loads, else the built-in points; then f1 of every point is
+// directory if it exists, else the built-in points; then f1 of every point is
 // shifted by f0(q) - Z, so the atom's factor is f0(q) - Z + f1(E) - i f2(E).
 // Writes "Using f(q,E) = %f + f1(E) + I*f2(E) for element %s\n" (f0, symbol)
-// to standard error.  An unknown symbol, or Z > 92 without a readable file,
-// is fatal: "Element not found\n".
+// to standard error.  An unknown symbol, or Z > 92 without a file, is fatal:
+// "Element not found\n".  A file that exists but is refused is fatal too:
+// "Error loading or parsing file <symbol>.ff, line N: <reason>.\n", or
+// "...: no data line.\n".
 void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q);
 
 // The same record without the message, for the element atom whose factor

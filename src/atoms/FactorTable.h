@@ -2,17 +2,27 @@
 // find their tables.
 //
 // Table files are text: one point per line, the energy (eV) followed by
-// exactly nValues numbers, separated by white space (fixed or exponent
+// at least nValues numbers, separated by white space (fixed or exponent
 // notation; characters after the last needed number are ignored).  Lines of
 // zero or one character (an empty line, a bare carriage return) and lines
-// starting with '#' are skipped.  Points are taken in file order and are
-// expected in ascending energy.
+// starting with '#' are skipped.
+//
+// A table is checked as it is read, and refused at the first line that
+//   - lacks the energy or one of the nValues numbers,
+//   - holds a number that is not finite (nan, inf, 1e999),
+//   - has an energy below the previous one, or the same energy as the two
+//     previous points (two points may share an energy: the two sides of an
+//     absorption edge; a third one could never be reached).
+// So every loaded table is finite and ordered, and interpolation needs no
+// further checks.  The reason is a CTableFault, which names the line; each
+// caller words the message around it.
 #pragma once
 
 #include "base/CVector.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <string>
 
 constexpr int kMaxFactorValues = 20; // values per point at most
 
@@ -22,38 +32,66 @@ struct CFactorPoint {
     double values[kMaxFactorValues] = {};
 };
 
-// Points with linear interpolation in energy.  The interpolation remembers
-// where it found the last energy (the cursor), so an energy scan costs a few
-// steps per lookup; the cursor is guarded by the table's own mutex.  Copies
-// take points, nValues and cursor and get a mutex of their own.
+// Why a table was not loaded (kind kNone: it was).
+struct CTableFault {
+    enum Kind { kNone, kCannotOpen, kNoData, kBadLine };
+    Kind kind = kNone;
+    int64_t line = 0;   // kBadLine: the refused line, counted from 1
+    std::string reason; // kBadLine: what is wrong with it
+
+    bool ok() const { return kind == kNone; }
+    // ", line N: reason" for a refused line, ": no data line" for a file
+    // without one, "" for a file that cannot be opened: callers append it to
+    // their own message after the file name.
+    std::string Suffix() const;
+};
+
+// Reads table lines one at a time into points, checking each as the file
+// format above says.  The loader of files and of in-memory buffers (the
+// fuzz targets use the latter) share it.
+class CTableReader {
+public:
+    CTableReader(int32_t valueCount, CVector<CFactorPoint>& points)
+        : m_valueCount(valueCount), m_points(points) {}
+    // One line without its line feed (it may contain NUL bytes).  False once
+    // a line has been refused; later lines are then ignored.
+    bool AddLine(const char* line, size_t length);
+    // The outcome after the last line: the first refused line, or kNoData
+    // when no point was read.
+    CTableFault Finish() const;
+
+private:
+    int32_t m_valueCount;
+    CVector<CFactorPoint>& m_points;
+    int64_t m_lineNumber = 0;
+    CTableFault m_fault;
+};
+
+// Points with linear interpolation in energy.  Interpolation only reads the
+// table (a binary search), so one table may be used from several threads.
 class CFactorTable {
 public:
     explicit CFactorTable(int32_t valueCount = 0) : nValues(valueCount) {}
-    CFactorTable(const CFactorTable& other) { *this = other; }
-    CFactorTable& operator=(const CFactorTable& other);
 
     // Replaces the points by those of the file at path, reading nValues
-    // values per line.  False when the file cannot be opened, a data line
-    // lacks a number (the points read before it stay), or it holds no data
-    // line.  Flushes standard output first.  Resets the cursor.
-    bool Load(const char* path);
+    // values per line.  Flushes standard output first.  On a fault the table
+    // is left empty.
+    CTableFault Load(const char* path);
+    // As Load, from text in memory (lines end at '\n'; the last may lack it).
+    CTableFault LoadText(const char* data, size_t size);
 
     // The point at energy (eV): the energy itself and nValues values, each
     // v_lo + (E - E_lo) / d * (v_hi - v_lo) between the neighbouring points
     // with d = E_hi - E_lo, or 0.00001 where two points share an energy.  At
-    // an energy several points share, the first of them and the next one are
-    // paired, so the result does not depend on earlier lookups.  At
-    // the first or last energy (or a NaN energy: the first) the stored point;
-    // outside the tabulated range, or for an empty table, all values 0.
-    // Value slots from nValues on are 0.
+    // an energy two points share, the first of them is returned.  At the first
+    // or last energy (or a NaN energy: the first) the stored point; outside
+    // the tabulated range, or for an empty table, all values 0.  Value slots
+    // from nValues on are 0.  Never reads outside the table, whatever order
+    // its points are in.
     CFactorPoint Interpolate(double energy) const;
 
     CVector<CFactorPoint> points; // in file order
     int32_t nValues = 0;          // values per point, 0 to kMaxFactorValues
-    mutable int32_t cursor = 0;   // upper point of the last interpolation
-
-private:
-    mutable std::mutex m_mutex; // guards cursor
 };
 
 // One record of the factor cache: the table(s) of one file-backed atom.

@@ -54,9 +54,10 @@ int NewTable(lua_State* L) {
     auto** slot = static_cast<CFactorTable**>(lua_newuserdata(L, sizeof(CFactorTable*)));
     *slot = nullptr;
     CFactorTable* table = new CFactorTable(n);
-    if (!table->Load(path)) {
+    const CTableFault fault = table->Load(path);
+    if (!fault.ok()) {
         delete table;
-        luaL_error(L, "Cannot load file: %s\n", path);
+        luaL_error(L, "Cannot load file: %s%s\n", path, fault.Suffix().c_str());
     }
     *slot = g_script.atomStore.Adopt(table);
     luaL_setmetatable(L, kTableMeta);

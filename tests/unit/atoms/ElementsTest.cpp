@@ -155,12 +155,10 @@ TEST_F(ElementFilesTest, BuiltInPointsShiftedByF0MinusZ) {
 TEST_F(ElementFilesTest, SymbolFileReplacesBuiltInPoints) {
     Write("Fe.ff", "# my iron\n7000 20 3\n");
     Write("Np.ff", "5000 90 1\n6000 91 2\n");
-    Write("Cu.ff", "8000 29\n"); // unreadable: the built-in points are used
     CFactorCache cache;
     ::testing::internal::CaptureStderr();
     BuildElementFactors(cache, "a", "Fe", 1.5);
     BuildElementFactors(cache, "b", "Np", 0); // Z = 93: only with a file
-    BuildElementFactors(cache, "c", "Cu", 0);
     ::testing::internal::GetCapturedStderr();
     const double f0 = ElementFormFactor(*FindElement("Fe"), 1.5);
     ASSERT_EQ(cache[0].primary.points.size(), 1);
@@ -169,7 +167,30 @@ TEST_F(ElementFilesTest, SymbolFileReplacesBuiltInPoints) {
     EXPECT_EQ(cache[0].primary.points[0].values[1], 3);
     ASSERT_EQ(cache[1].primary.points.size(), 2);
     EXPECT_NEAR(cache[1].primary.points[1].values[0], 91 + SumOfA(*FindElement("Np")) - 93, 1e-12);
-    EXPECT_EQ(cache[2].primary.points.size(), AnomalousBounds[29] - AnomalousBounds[28]);
+}
+
+// A symbol file that exists but is refused ends the program with a message
+// naming the file and the line; it never falls back to the built-in points.
+TEST_F(ElementFilesTest, RefusedSymbolFilesAreFatal) {
+    struct Case {
+        const char* symbol;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"Cu", "8000 29\n", "Cu.ff, line 1: expected an energy and 2 numbers.\n"},
+        {"Fe", "nan 26 1\n", "Fe.ff, line 1: the energy is not a finite number.\n"},
+        {"Co", "# c\n7000 27 inf\n", "Co.ff, line 2: value 2 is not a finite number.\n"},
+        {"Ni", "300 1 1\n200 1 1\n100 1 1\n",
+         "Ni.ff, line 2: energy 200 is below the previous energy 300.\n"},
+        {"Zn", "# no data\n", "Zn.ff: no data line.\n"},
+    };
+    for (const Case& c : cases) {
+        Write((std::string(c.symbol) + ".ff").c_str(), c.text);
+        CFactorCache cache;
+        EXPECT_EXIT(BuildElementFactors(cache, "k", c.symbol, 0), ::testing::ExitedWithCode(1),
+                    std::string("^Error loading or parsing file ") + c.message + "$")
+            << c.symbol;
+    }
 }
 
 TEST_F(ElementFilesTest, UnknownElementsAreFatal) {

@@ -35,7 +35,7 @@ TEST(FactorTableLoad, SkipsCommentsAndShortLinesAndIgnoresTrailingText) {
     const std::string path =
         WriteFile("ok", "# header\n\n\r\n1 10 -1.5e1 extra words\n2.5\t20  30\r\n# tail\n3 4 5");
     CFactorTable table(2);
-    ASSERT_TRUE(table.Load(path.c_str()));
+    ASSERT_TRUE(table.Load(path.c_str()).ok());
     ASSERT_EQ(table.points.size(), 3);
     EXPECT_EQ(table.points[0].energy, 1.0);
     EXPECT_EQ(table.points[0].values[0], 10.0);
@@ -46,32 +46,100 @@ TEST(FactorTableLoad, SkipsCommentsAndShortLinesAndIgnoresTrailingText) {
     EXPECT_EQ(table.points[2].values[2], 0.0); // slots beyond nValues stay 0
 }
 
-TEST(FactorTableLoad, RefusesBadFiles) {
+// Every refused table: the kind of fault, the line it names and the reason;
+// the table is left empty.
+TEST(FactorTableLoad, RefusesBadTablesNamingTheLine) {
     struct Case {
         const char* name;
         const char* text;
+        CTableFault::Kind kind;
+        int line;
+        const char* reason;
     } cases[] = {
-        {"comments_only", "# a\n# b\n"},      {"empty", ""},
-        {"two_spaces", "1 2 3\n  \n4 5 6\n"}, {"last_value_missing", "1 2 3\n4 5\n"},
-        {"not_a_number", "1 2 x\n"},
+        {"comments_only", "# a\n# b\n", CTableFault::kNoData, 0, ""},
+        {"empty", "", CTableFault::kNoData, 0, ""},
+        {"two_spaces", "1 2 3\n  \n4 5 6\n", CTableFault::kBadLine, 2,
+         "expected an energy and 2 numbers"},
+        {"last_value_missing", "1 2 3\n4 5\n", CTableFault::kBadLine, 2,
+         "expected an energy and 2 numbers"},
+        {"not_a_number", "1 2 x\n", CTableFault::kBadLine, 1, "expected an energy and 2 numbers"},
+        {"nan_energy", "nan 1 2\n", CTableFault::kBadLine, 1, "the energy is not a finite number"},
+        {"inf_energy", "# c\n1 1 1\n-inf 1 2\n", CTableFault::kBadLine, 3,
+         "the energy is not a finite number"},
+        {"nan_value", "1 nan 2\n", CTableFault::kBadLine, 1, "value 1 is not a finite number"},
+        {"overflowing_value", "1 2 1e999\n", CTableFault::kBadLine, 1,
+         "value 2 is not a finite number"},
+        {"descending", "300 1 1\n200 1 1\n100 1 1\n", CTableFault::kBadLine, 2,
+         "energy 200 is below the previous energy 300"},
+        {"three_at_one_energy", "1 1 1\n2 1 1\n2 2 2\n2 3 3\n", CTableFault::kBadLine, 4,
+         "energy 2 is given a third time (two points at one energy are the two sides of an "
+         "edge)"},
     };
     for (const Case& c : cases) {
         CFactorTable table(2);
-        EXPECT_FALSE(table.Load(WriteFile(c.name, c.text).c_str())) << c.name;
+        const CTableFault fault = table.Load(WriteFile(c.name, c.text).c_str());
+        EXPECT_EQ(fault.kind, c.kind) << c.name;
+        EXPECT_EQ(fault.line, c.line) << c.name;
+        EXPECT_EQ(fault.reason, c.reason) << c.name;
+        EXPECT_EQ(table.points.size(), 0) << c.name;
     }
     CFactorTable table(2);
-    EXPECT_FALSE(table.Load((::testing::TempDir() + "no_such_factor_file").c_str()));
+    EXPECT_EQ(table.Load((::testing::TempDir() + "no_such_factor_file").c_str()).kind,
+              CTableFault::kCannotOpen);
+    EXPECT_EQ(table.Load(::testing::TempDir().c_str()).kind, CTableFault::kCannotOpen); // a folder
 }
 
-TEST(FactorTableLoad, ReloadReplacesPointsAndCursor) {
+TEST(FactorTableLoad, FaultSuffixNamesTheLine) {
+    CTableFault fault;
+    EXPECT_EQ(fault.Suffix(), "");
+    fault.kind = CTableFault::kCannotOpen;
+    EXPECT_EQ(fault.Suffix(), "");
+    fault.kind = CTableFault::kNoData;
+    EXPECT_EQ(fault.Suffix(), ": no data line");
+    fault.kind = CTableFault::kBadLine;
+    fault.line = 7;
+    fault.reason = "why";
+    EXPECT_EQ(fault.Suffix(), ", line 7: why");
+}
+
+// The buffer loader reads the same lines as the file loader, including an
+// embedded NUL (which ends the numbers of its line) and a last line without
+// line feed.
+TEST(FactorTableLoad, TextAndFileLoadersAgree) {
+    const std::string texts[] = {
+        "1 10 1\n2 20 2\n2 25 3\n4 30 4",
+        std::string("1 1 1\n2 2\0 3\n", 13),
+        "1 1 1\r\n3 3 3\r\n",
+        "5 1 1\n4 1 1\n",
+        "# only\n",
+    };
+    int n = 0;
+    for (const std::string& text : texts) {
+        const std::string path = ::testing::TempDir() + "factor_agree" + std::to_string(n++);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+        CFactorTable fromFile(2), fromText(2);
+        const CTableFault a = fromFile.Load(path.c_str());
+        const CTableFault b = fromText.LoadText(text.data(), text.size());
+        EXPECT_EQ(a.kind, b.kind) << text;
+        EXPECT_EQ(a.line, b.line) << text;
+        EXPECT_EQ(a.reason, b.reason) << text;
+        ASSERT_EQ(fromFile.points.size(), fromText.points.size()) << text;
+        for (int i = 0; i < fromFile.points.size(); ++i)
+            for (int j = 0; j < 2; ++j)
+                EXPECT_EQ(fromFile.points[i].values[j], fromText.points[i].values[j]);
+    }
+}
+
+TEST(FactorTableLoad, ReloadReplacesPoints) {
     CFactorTable table(1);
-    ASSERT_TRUE(table.Load(WriteFile("long", "1 1\n2 2\n3 3\n4 4\n5 5\n").c_str()));
-    table.Interpolate(4.5);
-    EXPECT_EQ(table.cursor, 4);
-    ASSERT_TRUE(table.Load(WriteFile("short", "1 10\n2 20\n").c_str()));
+    ASSERT_TRUE(table.Load(WriteFile("long", "1 1\n2 2\n3 3\n4 4\n5 5\n").c_str()).ok());
+    EXPECT_DOUBLE_EQ(table.Interpolate(4.5).values[0], 4.5);
+    ASSERT_TRUE(table.Load(WriteFile("short", "1 10\n2 20\n").c_str()).ok());
     EXPECT_EQ(table.points.size(), 2);
-    EXPECT_EQ(table.cursor, 0);
     EXPECT_DOUBLE_EQ(table.Interpolate(1.5).values[0], 15.0);
+    EXPECT_EQ(table.Interpolate(4.5).values[0], 0.0);
 }
 
 TEST(FactorTableInterpolate, HandValuesInsideAtAndOutsideTheRange) {
@@ -88,41 +156,42 @@ TEST(FactorTableInterpolate, HandValuesInsideAtAndOutsideTheRange) {
     EXPECT_EQ(CFactorTable(3).Interpolate(2).values[0], 0.0);
 }
 
-TEST(FactorTableInterpolate, CursorMovesBothWays) {
-    CFactorTable table = TableOf({{1, 1}, {2, 4}, {3, 9}, {4, 16}});
-    EXPECT_DOUBLE_EQ(table.Interpolate(3.5).values[0], 12.5);
-    EXPECT_EQ(table.cursor, 3);
-    EXPECT_DOUBLE_EQ(table.Interpolate(2.5).values[0], 6.5);
-    EXPECT_EQ(table.cursor, 2);
-    EXPECT_DOUBLE_EQ(table.Interpolate(1.5).values[0], 2.5);
-    EXPECT_EQ(table.cursor, 1);
-    // The same energies from a fresh table give the same values.
-    for (double e : {2.5, 1.5, 3.5, 2.0, 3.0}) {
-        CFactorTable fresh = TableOf({{1, 1}, {2, 4}, {3, 9}, {4, 16}});
-        EXPECT_DOUBLE_EQ(table.Interpolate(e).values[0], fresh.Interpolate(e).values[0]) << e;
+// Lookups in any order give the value of the straight line through the two
+// neighbouring points, compared with a linear scan written here.
+TEST(FactorTableInterpolate, AnyOrderOfLookupsMatchesALinearScan) {
+    CFactorTable table(1);
+    for (int i = 0; i < 37; ++i) {
+        CFactorPoint p;
+        p.energy = 100.0 + i * i;
+        p.values[0] = std::sin(0.3 * i) * 10;
+        table.points.push_back(p);
+    }
+    for (double e = 1396; e >= 100; e -= 7.3) {
+        int k = 1;
+        while (table.points[k].energy < e)
+            ++k;
+        const CFactorPoint& a = table.points[k - 1];
+        const CFactorPoint& b = table.points[k];
+        const double want =
+            a.values[0] + (e - a.energy) / (b.energy - a.energy) * (b.values[0] - a.values[0]);
+        EXPECT_NEAR(table.Interpolate(e).values[0], want, 1e-12) << e;
     }
 }
 
 TEST(FactorTableInterpolate, EqualEnergiesAreTheTwoSidesOfAnEdge) {
     CFactorTable table = TableOf({{1, 10}, {2, 20}, {2, 40}, {3, 30}});
     EXPECT_DOUBLE_EQ(table.Interpolate(1.5).values[0], 15.0);
-    EXPECT_EQ(table.cursor, 1);
-    // At 2 the two points of energy 2 are paired: no division by zero.
-    const CFactorPoint at = table.Interpolate(2.0);
-    EXPECT_EQ(at.values[0], 20.0);
-    EXPECT_EQ(table.cursor, 2);
+    // At 2 the first of the two points of energy 2 counts: no division by zero.
+    EXPECT_EQ(table.Interpolate(2.0).values[0], 20.0);
     // Just above the edge the upper side counts.
     EXPECT_DOUBLE_EQ(table.Interpolate(2.5).values[0], 35.0);
-    // Coming back to the edge from above gives the same value as from below.
+    EXPECT_DOUBLE_EQ(table.Interpolate(1.999).values[0], 19.99);
     EXPECT_EQ(table.Interpolate(2.0).values[0], 20.0);
-    EXPECT_EQ(table.cursor, 2);
 }
 
-TEST(FactorTable, CopiesCarryPointsAndCursor) {
+TEST(FactorTable, CopiesAreDeep) {
     CFactorTable table = TableOf({{1, 1}, {2, 4}, {3, 9}});
-    table.Interpolate(2.5);
     CFactorTable copy(table);
-    EXPECT_EQ(copy.cursor, 2);
     EXPECT_EQ(copy.nValues, 1);
     copy.points[0].values[0] = 100;
     EXPECT_EQ(table.points[0].values[0], 1.0); // deep copy
