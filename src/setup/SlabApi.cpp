@@ -12,9 +12,27 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
+
+// A structure text argument: a string without NUL characters (the text would
+// end at the first one) and at most kMaxStructureLength characters long.
+// Script errors name the function and the argument: "SetStructure:
+// structure must not contain a NUL character (one is at position 3)".
+CText CheckStructureText(lua_State* L, int arg, const char* function, const char* what) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, arg, &length);
+    if (length > kMaxStructureLength)
+        luaL_error(L, "%s: %s must be at most %d characters long, got %I", function, what,
+                   kMaxStructureLength, static_cast<lua_Integer>(length));
+    const size_t nul = std::strlen(text);
+    if (nul != length)
+        luaL_error(L, "%s: %s must not contain a NUL character (one is at position %I)", function,
+                   what, static_cast<lua_Integer>(nul));
+    return MakeText(text);
+}
 
 // AddSlabs(count, d): a count <= 0 adds nothing; the slab list holds at
 // most limits::kMaxSlabs slabs, and a count beyond that is refused before
@@ -50,27 +68,27 @@ int AddAtom(lua_State* L) {
 
 int SetStructure(lua_State* L) {
     RefuseDuringCalculation(L, "set the structure");
-    Sim().structure = MakeText(luaL_checkstring(L, 1));
+    Sim().structure = CheckStructureText(L, 1, "SetStructure", "structure");
     return 0;
 }
 
 // (name, structure): a crystal or homogeneous entry of the named layer list.
-int CreateNamedLayer(lua_State* L, LayerKind kind) {
+int CreateNamedLayer(lua_State* L, LayerKind kind, const char* function) {
     RefuseDuringCalculation(L, "create a named layer");
     const char* name = luaL_checkstring(L, 1);
     CLayerSpec entry;
     entry.kind = kind;
-    entry.structure = MakeText(luaL_checkstring(L, 2));
+    entry.structure = CheckStructureText(L, 2, function, "structure");
     AddOrReplaceLayer(Sim(), name, entry);
     return 0;
 }
 
 int CreateCrystal(lua_State* L) {
-    return CreateNamedLayer(L, kLayerCrystal);
+    return CreateNamedLayer(L, kLayerCrystal, "CreateCrystal");
 }
 
 int CreateHom(lua_State* L) {
-    return CreateNamedLayer(L, kLayerHomogeneous);
+    return CreateNamedLayer(L, kLayerHomogeneous, "CreateHom");
 }
 
 // CreateInterface(name, top, bottom, thickness, slices, roughness): the
@@ -83,8 +101,8 @@ int CreateInterface(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     CLayerSpec entry;
     entry.kind = kLayerInterface;
-    entry.structure = MakeText(luaL_checkstring(L, 2));
-    entry.bottomStructure = MakeText(luaL_checkstring(L, 3));
+    entry.structure = CheckStructureText(L, 2, function, "top structure");
+    entry.bottomStructure = CheckStructureText(L, 3, function, "bottom structure");
     entry.thickness =
         CheckNumberInRange(L, 4, function, "thickness", 0.0, limits::kMaxThickness, "Angstrom");
     entry.slices = CheckIntegerInRange(L, 5, function, "slices", 0, limits::kMaxInterfaceSlices);

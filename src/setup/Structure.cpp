@@ -5,7 +5,9 @@
 
 #include <cassert>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -54,14 +56,28 @@ StructureToken StateToken(ScanState state, StructureToken token, TokenKind nothi
     return token;
 }
 
+// The messages of the limits (Structure.h).
+bool TooDeep(size_t position) {
+    std::fprintf(stderr, "Error: Structure nested deeper than %d levels at position %lld\n",
+                 kMaxStructureDepth, static_cast<long long>(position));
+    return false;
+}
+
+bool TooManySlabs() {
+    std::fprintf(stderr, "Error: Structure expands to more than %d slabs\n", kMaxExpandedSlabs);
+    return false;
+}
+
 StructureToken ErrorToken() {
     StructureToken token;
     token.kind = TokenKind::kError;
     return token;
 }
 
-// Bool-returning walk of one level; position moves to after the level's end.
-bool WalkLevel(const char* text, int& position, int slabCount, CStructureLevel& level);
+// Bool-returning walk of one level at nesting depth depth; position moves to
+// after the level's end.
+bool WalkLevel(const char* text, size_t& position, int slabCount, int depth,
+               CStructureLevel& level);
 
 // Accepts everything: reads group contents that a level chose not to walk.
 class DiscardLevel : public CStructureLevel {
@@ -71,7 +87,8 @@ public:
     bool Group(int, CGroupContents& contents) override { return contents.Walk(*this); }
 };
 
-bool WalkLevel(const char* text, int& position, int slabCount, CStructureLevel& level) {
+bool WalkLevel(const char* text, size_t& position, int slabCount, int depth,
+               CStructureLevel& level) {
     int number = 0;
     for (;;) {
         StructureToken token = NextStructureToken(text, position);
@@ -88,7 +105,8 @@ bool WalkLevel(const char* text, int& position, int slabCount, CStructureLevel& 
             if (!level.Name(token.word.c_str())) return false;
             break;
         case TokenKind::kGroup: {
-            CGroupContents contents(text, position, slabCount);
+            if (depth >= kMaxStructureDepth) return TooDeep(position - 1);
+            CGroupContents contents(text, position, slabCount, depth + 1);
             if (!level.Group(token.value, contents)) return false;
             if (!contents.Walked()) {
                 DiscardLevel discard;
@@ -106,11 +124,19 @@ bool WalkLevel(const char* text, int& position, int slabCount, CStructureLevel& 
     }
 }
 
+// Appends to one list shared by all levels: a group's contents are appended
+// in place and then copied count - 1 times behind themselves, so the list is
+// the only storage and it is checked against kMaxExpandedSlabs before it
+// grows.  A failed group takes its contents out again.
 class ExpandLevel : public CStructureLevel {
 public:
-    explicit ExpandLevel(CVector<int>& slabs) : m_slabs(slabs) {}
+    // keep false: the contents of a group repeated 0 times, checked but not
+    // appended.
+    ExpandLevel(std::vector<int>& slabs, bool keep) : m_slabs(slabs), m_keep(keep) {}
 
     bool Slab(int slab, int) override {
+        if (!m_keep) return true;
+        if (m_slabs.size() >= static_cast<size_t>(kMaxExpandedSlabs)) return TooManySlabs();
         m_slabs.push_back(slab);
         return true;
     }
@@ -119,23 +145,39 @@ public:
         return false;
     }
     bool Group(int count, CGroupContents& contents) override {
-        CVector<int> group;
-        ExpandLevel inner(group);
-        if (!contents.Walk(inner)) return false;
-        for (int r = 0; r < count; ++r)
-            for (int slab : group)
-                m_slabs.push_back(slab);
+        const size_t start = m_slabs.size();
+        ExpandLevel inner(m_slabs, m_keep && count > 0);
+        if (!contents.Walk(inner)) {
+            m_slabs.resize(start);
+            return false;
+        }
+        const size_t n = m_slabs.size() - start;
+        if (count <= 0 || n == 0) {
+            m_slabs.resize(start);
+            return true;
+        }
+        if (static_cast<uint64_t>(n) * static_cast<uint64_t>(count) >
+            static_cast<uint64_t>(kMaxExpandedSlabs) - start) {
+            m_slabs.resize(start);
+            return TooManySlabs();
+        }
+        m_slabs.reserve(start + n * count);
+        for (int r = 1; r < count; ++r)
+            for (size_t i = 0; i < n; ++i)
+                m_slabs.push_back(m_slabs[start + i]);
         return true;
     }
 
 private:
-    CVector<int>& m_slabs;
+    std::vector<int>& m_slabs;
+    bool m_keep;
 };
 
 class AverageLevel : public CStructureLevel {
 public:
-    AverageLevel(const CSimulation& sim, const AtomForwardValue& value, CVector<int>& chain)
-        : m_sim(sim), m_value(value), m_chain(chain) {}
+    AverageLevel(const CSimulation& sim, const AtomForwardValue& value, CVector<int>& chain,
+                 int depth)
+        : m_sim(sim), m_value(value), m_chain(chain), m_depth(depth) {}
 
     Complex sum;            // electrons
     double thickness = 0.0; // Angstrom
@@ -163,13 +205,18 @@ public:
                 std::fprintf(stderr, "Error: Variable %s contains itself\n", name);
                 return false;
             }
+        // The entry's text continues this level, one nesting step deeper.
+        if (m_depth + 1 >= kMaxStructureDepth) return TooDeep(0);
         m_chain.push_back(n);
-        bool ok = WalkStructure(TextOf(m_sim.layers[n].structure), m_sim.slabs.size(), *this);
+        ++m_depth;
+        bool ok =
+            WalkStructure(TextOf(m_sim.layers[n].structure), m_sim.slabs.size(), *this, m_depth);
+        --m_depth;
         m_chain.erase_last();
         return ok;
     }
     bool Group(int count, CGroupContents& contents) override {
-        AverageLevel inner(m_sim, m_value, m_chain);
+        AverageLevel inner(m_sim, m_value, m_chain, contents.Depth());
         if (!contents.Walk(inner)) return false;
         sum += inner.sum * static_cast<double>(count);
         thickness += inner.thickness * count;
@@ -180,13 +227,14 @@ private:
     const CSimulation& m_sim;
     const AtomForwardValue& m_value;
     CVector<int>& m_chain; // named entries being averaged, outermost first
+    int m_depth;           // nesting depth of the text being walked
 };
 
 } // namespace
 
-StructureToken NextStructureToken(const char* text, int& position) {
+StructureToken NextStructureToken(const char* text, size_t& position) {
     StructureToken token;
-    int& p = position;
+    size_t& p = position;
     if (text[p] == '\0') return token;
     if (text[p] == ',') {
         ++p;
@@ -205,19 +253,25 @@ StructureToken NextStructureToken(const char* text, int& position) {
             if (token.word.size() == 1) state = IsDigit(c) ? ScanState::kIndex : ScanState::kName;
         } else if (c == '*') {
             if (state != ScanState::kIndex) {
-                std::fprintf(stderr, "Error: Cannot parse number int %s at position %i\n", text,
-                             p - 1);
+                std::fprintf(stderr, "Error: Cannot parse number int %s at position %lld\n", text,
+                             static_cast<long long>(p) - 1);
                 return ErrorToken();
             }
             state = ScanState::kCounted;
         } else if (c == '(') {
             if (state == ScanState::kNothing || state == ScanState::kCounted) {
-                ++p;
                 token.kind = TokenKind::kGroup;
                 token.value = state == ScanState::kNothing ? 1 : LeadingValue(token.word);
+                if (token.value > kMaxStructureCount) {
+                    std::fprintf(stderr, "Error: Repetition count at position %lld is above %d\n",
+                                 static_cast<long long>(p), kMaxStructureCount);
+                    return ErrorToken();
+                }
+                ++p;
                 return token;
             }
-            std::fprintf(stderr, "Error: Expect '*' in %s at position %i\n", text, p - 1);
+            std::fprintf(stderr, "Error: Expect '*' in %s at position %lld\n", text,
+                         static_cast<long long>(p) - 1);
             return ErrorToken();
         }
         ++p;
@@ -238,23 +292,27 @@ StructureToken NextStructureToken(const char* text, int& position) {
 bool CGroupContents::Walk(CStructureLevel& level) {
     assert(!m_walked && "group contents are walked once");
     m_walked = true;
-    return WalkLevel(m_text, m_position, m_slabCount, level);
+    return WalkLevel(m_text, m_position, m_slabCount, m_depth, level);
 }
 
-bool WalkStructure(const char* text, int slabCount, CStructureLevel& level) {
-    int position = 0;
-    return WalkLevel(text, position, slabCount, level);
+bool WalkStructure(const char* text, int slabCount, CStructureLevel& level, int depth) {
+    size_t position = 0;
+    return WalkLevel(text, position, slabCount, depth, level);
 }
 
 bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs) {
-    ExpandLevel level(slabs);
-    return WalkStructure(text, slabCount, level);
+    std::vector<int> list(slabs.begin(), slabs.end());
+    ExpandLevel level(list, true);
+    const bool ok = WalkStructure(text, slabCount, level);
+    for (size_t i = static_cast<size_t>(slabs.size()); i < list.size(); ++i)
+        slabs.push_back(list[i]);
+    return ok;
 }
 
 bool AverageStructure(const CSimulation& sim, const char* text, const AtomForwardValue& value,
                       Complex& sum, double& thickness) {
     CVector<int> chain;
-    AverageLevel level(sim, value, chain);
+    AverageLevel level(sim, value, chain, 0);
     bool ok = WalkStructure(text, sim.slabs.size(), level);
     sum = level.sum;
     thickness = level.thickness;

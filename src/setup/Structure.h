@@ -17,13 +17,31 @@
 // Errors are written to standard error where they are found and the whole
 // evaluation is abandoned: every call returns false up to the caller, which
 // decides what to do with what was done before the error.
+//
+// Limits, checked before anything is allocated for what they bound:
+//   - groups (and named entries inside an averaged text) nest at most
+//     kMaxStructureDepth deep: "Error: Structure nested deeper than %d levels
+//     at position %lld\n";
+//   - a repetition count is at most kMaxStructureCount: "Error: Repetition
+//     count at position %lld is above %d\n";
+//   - an expansion holds at most kMaxExpandedSlabs slabs: "Error: Structure
+//     expands to more than %d slabs\n".
+// Positions and lengths are size_t: a text may be longer than an int counts.
+// The script API refuses texts longer than kMaxStructureLength and texts
+// holding a NUL character.
 #pragma once
 
 #include "base/CVector.h"
 #include "base/Complex.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
+
+constexpr int kMaxStructureLength = 16777216;  // characters of a text given by a script
+constexpr int kMaxStructureDepth = 200;        // nested groups and named entries
+constexpr int kMaxStructureCount = 1000000000; // repetitions of one group
+constexpr int kMaxExpandedSlabs = 1000000;     // slabs in an expanded structure
 
 class CAtom;
 class CSimulation;
@@ -33,7 +51,7 @@ enum class TokenKind { kIndex, kName, kGroup, kEnd, kSeparator, kError };
 struct StructureToken {
     TokenKind kind = TokenKind::kEnd;
     std::string word; // the word as read (index, name, and the count of a counted group)
-    int value = 0;    // index: the slab index; group: the repetition count
+    int value = 0;    // index: the slab index (saturated at INT_MAX); group: the count
 };
 
 // Reads one token of text starting at position and advances position past
@@ -41,8 +59,9 @@ struct StructureToken {
 // number int %s at position %i\n" for a "*" not after a count, "Error: Expect
 // '*' in %s at position %i\n" for a "(" after an index or a name, both with
 // the whole text and the offending character's index minus one) and gives
-// kError.
-StructureToken NextStructureToken(const char* text, int& position);
+// kError, as does a count above kMaxStructureCount.  text ends at its first
+// NUL.
+StructureToken NextStructureToken(const char* text, size_t& position);
 
 class CStructureLevel;
 
@@ -50,17 +69,20 @@ class CStructureLevel;
 // the text), handed to CStructureLevel::Group.
 class CGroupContents {
 public:
-    CGroupContents(const char* text, int& position, int slabCount)
-        : m_text(text), m_position(position), m_slabCount(slabCount) {}
+    CGroupContents(const char* text, size_t& position, int slabCount, int depth)
+        : m_text(text), m_position(position), m_slabCount(slabCount), m_depth(depth) {}
     // Walks the contents into level (the group's own level, with its own slab
     // numbering from 0).  Once only; false after an error.
     bool Walk(CStructureLevel& level);
     bool Walked() const { return m_walked; }
+    // Nesting depth of the contents (the whole text is at depth 0).
+    int Depth() const { return m_depth; }
 
 private:
     const char* m_text;
-    int& m_position;
+    size_t& m_position;
     int m_slabCount;
+    int m_depth;
     bool m_walked = false;
 };
 
@@ -84,12 +106,15 @@ public:
 
 // Walks text from its start to its end into level.  A slab index outside
 // 0 to slabCount-1 is written as "Error while parsing structure: Index %s out
-// of range\n" with the word.  Returns false after any error.
-bool WalkStructure(const char* text, int slabCount, CStructureLevel& level);
+// of range\n" with the word.  Returns false after any error.  depth is the
+// nesting depth the text starts at: 0 for a whole text, more for the text of
+// a named entry walked from inside another one.
+bool WalkStructure(const char* text, int slabCount, CStructureLevel& level, int depth = 0);
 
 // Expands text into the flat list of slab indices, front first, appended to
 // slabs.  A name is an error here ("Error: Variables are currently not
-// supported in this mode").  Returns false after an error; slabs then holds
+// supported in this mode").  More than kMaxExpandedSlabs slabs are refused
+// before they are appended.  Returns false after an error; slabs then holds
 // what was appended before it.
 bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs);
 

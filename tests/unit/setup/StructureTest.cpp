@@ -18,7 +18,7 @@ namespace {
 // text (an end token there) or an error.
 std::string Tokens(const char* text) {
     std::string out;
-    int position = 0;
+    size_t position = 0;
     for (int guard = 0; guard < 100; ++guard) {
         StructureToken token = NextStructureToken(text, position);
         if (!out.empty()) out += ' ';
@@ -88,8 +88,41 @@ TEST(StructureTokens, TableOfTexts) {
     }
 }
 
+// Nesting: at most kMaxStructureDepth groups inside each other, checked as a
+// group opens, so a deep text cannot exhaust the stack; the limit counts
+// open groups, not groups in a row.
+TEST(StructureExpand, NestingDepthIsBounded) {
+    struct Case {
+        std::string text;
+        size_t slabs;
+        const char* error;
+    } cases[] = {
+        {std::string(200, '(') + "1", 1, ""},
+        {std::string(201, '(') + "1", 0,
+         "Error: Structure nested deeper than 200 levels at position 200\n"},
+        {std::string(30000, '(') + "0", 0,
+         "Error: Structure nested deeper than 200 levels at position 200\n"},
+        {"0," + std::string(300, '(') + "0", 1,
+         "Error: Structure nested deeper than 200 levels at position 202\n"},
+    };
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += "(0)";
+    for (const Case& c : cases) {
+        CVector<int> slabs;
+        CaptureStderr();
+        const bool ok = ExpandStructure(c.text.c_str(), 3, slabs);
+        EXPECT_EQ(GetCapturedStderr(), c.error) << c.text.size();
+        EXPECT_EQ(ok, c.error[0] == '\0');
+        EXPECT_EQ(static_cast<size_t>(slabs.size()), c.slabs);
+    }
+    CVector<int> slabs;
+    EXPECT_TRUE(ExpandStructure(many.c_str(), 3, slabs));
+    EXPECT_EQ(slabs.size(), 1000);
+}
+
 TEST(StructureTokens, HugeIndexSaturates) {
-    int position = 0;
+    size_t position = 0;
     StructureToken token = NextStructureToken("99999999999999999999", position);
     EXPECT_EQ(token.kind, TokenKind::kIndex);
     EXPECT_EQ(token.value, 2147483647);
@@ -123,6 +156,20 @@ TEST(StructureExpand, TableOfTexts) {
         {"A", {}, false, "Error: Variables are currently not supported in this mode"},
         {"0,2*(1,A)", {0}, false, "Error: Variables are currently not supported in this mode"},
         {"0,3(", {0}, false, "Error: Expect '*' in 0,3( at position 2\n"},
+        // Limits: refused before the list grows; what came before stays.
+        {"0,2000000000*(0)",
+         {0},
+         false,
+         "Error: Repetition count at position 13 is above 1000000000\n"},
+        {"0,1000*(1000*(1000*(0)))",
+         {0},
+         false,
+         "Error: Structure expands to more than 1000000 slabs\n"},
+        {"1,0*(1000*(1000*(2)))", {1}, true, ""},
+        {"2,1000*(999*(0),1001*(1))",
+         {2},
+         false,
+         "Error: Structure expands to more than 1000000 slabs\n"},
     };
     for (const ExpandCase& c : cases) {
         CVector<int> slabs;
