@@ -1,5 +1,7 @@
 #include "base/Fatal.h"
 
+#include "base/StandardOutput.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +9,7 @@
 namespace {
 
 [[noreturn]] void WriteAndExit(FILE* stream, const char* format, va_list args) {
-    std::fflush(stdout);
+    EndStandardOutputLine();
     std::vfprintf(stream, format, args);
     std::fflush(stdout);
     std::fflush(stderr);

@@ -3,6 +3,8 @@
 
 // Writes the printf-style message to standard error, flushes standard output
 // and standard error (nothing a script printed is lost) and exits with status 1.
+// The message starts on a line of its own: unterminated text on standard
+// output is ended with a line feed first.
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // As Fatal, but the message goes to standard output (a few older messages do).

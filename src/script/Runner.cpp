@@ -1,5 +1,7 @@
 #include "script/Runner.h"
 
+#include "base/StandardOutput.h"
+
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"
 #include "script/ScriptContext.h"
@@ -31,11 +33,12 @@ int RunScript(const char* path, CSimulation& simulation) {
     g_script.fit = CLuaFit();
 
     if (luaL_loadfile(L, path) != LUA_OK) {
+        EndStandardOutputLine();
         std::fprintf(stderr, "Error while loading the script: %s\n", ErrorText(L));
         return Finish(L, 1);
     }
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
-        std::fflush(stdout);
+        EndStandardOutputLine();
         std::fprintf(stderr, "Error while executing the script: %s\n", ErrorText(L));
         return Finish(L, 1);
     }

@@ -1,12 +1,15 @@
 // tessarin: X-ray reflection, transmission and diffraction of crystals,
 // films and multilayers by the layer method, driven by a Lua script.
 
+#include "base/StandardOutput.h"
 #include "script/Runner.h"
 #include "setup/CSimulation.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Output that cannot be written ends the run with status 1 (checked at exit).
+    InstallStandardOutput();
     int status;
     {
         CSimulation simulation;
