@@ -23,6 +23,21 @@ Vec3 translate(const Vec3& r, const Cell& cell, double u, double v, double w) {
 
 } // namespace
 
+void requireRoomForAtom(const Structure& s, const char* command) {
+    if (s.atoms.size() >= kMaxAtoms) fail("Error: %s: more than %zu atoms\n", command, kMaxAtoms);
+}
+
+void requireFinitePositions(const Structure& s, const char* command) {
+    for (size_t i = 0; i < s.atoms.size(); ++i) {
+        const Vec3& r = s.atoms[i].r;
+        if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z))
+            fail("Error: %s: the position of atom no %zu is no longer finite\n", command, i);
+    }
+    for (const Vec3* v : {&s.cell.a, &s.cell.b, &s.cell.c})
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
+            fail("Error: %s: the unit cell is no longer finite\n", command);
+}
+
 void checkOutside(const Structure& s) {
     const Fractional fractional(s.cell);
     for (size_t i = 0; i < s.atoms.size(); ++i) {
@@ -78,8 +93,16 @@ void reduceTranslates(Structure& s) {
 }
 
 void expandTranslates(Structure& s, int first, int last) {
-    NearIndex index = indexOf(s);
     const size_t n = s.atoms.size();
+    if (first <= last) {
+        const double side = static_cast<double>(last) - first + 1;
+        const double tries = side * side * side * static_cast<double>(n);
+        if (tries > static_cast<double>(kMaxTranslations))
+            fail("Error: expand: %i to %i gives %.0f translates of %zu atoms, more than the %lld "
+                 "slabgen tries\n",
+                 first, last, tries, n, kMaxTranslations);
+    }
+    NearIndex index = indexOf(s);
     for (size_t i = 0; i < n; ++i)
         // long long: the loops must end even when last is the largest int.
         for (long long j = first; j <= last; ++j)
@@ -88,6 +111,7 @@ void expandTranslates(Structure& s, int first, int last) {
                     const Vec3 p = translate(s.atoms[i].r, s.cell, static_cast<double>(j),
                                              static_cast<double>(k), static_cast<double>(l));
                     if (index.anyNear(p)) continue;
+                    requireRoomForAtom(s, "expand");
                     index.insert(static_cast<int>(s.atoms.size()), p);
                     s.atoms.push_back({s.atoms[i].name, p});
                 }

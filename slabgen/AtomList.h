@@ -5,6 +5,15 @@
 
 #include "Structure.h"
 
+// Fails ("Error: <command>: more than 100000 atoms") when the list holds
+// kMaxAtoms atoms already.
+void requireRoomForAtom(const Structure& s, const char* command);
+
+// Fails when an atom position or a cell vector is not finite (after a move
+// or a rotation of huge coordinates): such a structure could not be saved
+// and read again, nor printed as slabs.
+void requireFinitePositions(const Structure& s, const char* command);
+
 // Warns about every atom whose fractional coordinates lie outside [0, 1].
 void checkOutside(const Structure& s);
 
@@ -18,6 +27,8 @@ void reduceTranslates(Structure& s);
 
 // Appends every translate r + j a + k b + l c (j, k, l from first to last)
 // of the atoms held at the start that is not near an atom already held.
+// Fails before it starts when (last - first + 1)^3 times the atom count is
+// above kMaxTranslations, and when the list would exceed kMaxAtoms.
 void expandTranslates(Structure& s, int first, int last);
 
 // Counts for each atom how many of its 27 nearest translates are occupied

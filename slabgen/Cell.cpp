@@ -61,7 +61,24 @@ Cell cellFromLengthsAndAngles(double a, double b, double c, double alpha, double
     if (!finite(cell.a) || !finite(cell.b) || !finite(cell.c))
         fail("Error: unitcell: the angles %.10g %.10g %.10g do not form a cell\n", alpha, beta,
              gamma);
+    if (!formsCell(cell))
+        fail("Error: unitcell: the lengths %.10g %.10g %.10g and angles %.10g %.10g %.10g do not "
+             "form a cell\n",
+             a, b, c, alpha, beta, gamma);
     return cell;
+}
+
+bool formsCell(const Cell& cell) {
+    if (!finite(cell.a) || !finite(cell.b) || !finite(cell.c)) return false;
+    // The volume of the three directions (unit vectors), so that no product
+    // of huge or tiny lengths over- or underflows.
+    Vec3 unit[3] = {cell.a, cell.b, cell.c};
+    for (Vec3& v : unit) {
+        const double length = std::hypot(v.x, v.y, v.z);
+        if (!(length > 0.0) || !std::isfinite(length)) return false;
+        v = (1.0 / length) * v;
+    }
+    return std::fabs(dot(unit[0], cross(unit[1], unit[2]))) > kFlatCell;
 }
 
 void printCellVectors(const Cell& cell) {
@@ -113,6 +130,9 @@ void findCubicCell(Structure& s) {
         if (minY < 20.0) lengthY = std::max(lengthY, minY);
         if (minZ < 20.0) lengthZ = std::max(lengthZ, minZ);
     }
+    if (lengthX <= 0.0 || lengthY <= 0.0 || lengthZ <= 0.0)
+        fail("Error: findcubiccell: the edges %f %f %f found in the atoms do not form a cell\n",
+             lengthX, lengthY, lengthZ);
     s.cell.a = {lengthX, 0.0, 0.0};
     s.cell.b = {0.0, lengthY, 0.0};
     s.cell.c = {0.0, 0.0, lengthZ};

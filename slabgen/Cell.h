@@ -7,9 +7,18 @@
 // Degrees to radians.
 constexpr double kDegree = 0.017453292519943295;
 
+// A cell whose volume |a . (b x c)| is at most this fraction of |a| |b| |c|
+// (the volume of its unit directions) is flat: it has no fractional coordinates worth the name (120
+// 120 120 degrees gives about 1e-8 from rounding alone).
+constexpr double kFlatCell = 1e-6;
+
+// True when the three vectors are finite and span a cell that is not flat.
+bool formsCell(const Cell& cell);
+
 // The cell with lengths a, b, c and angles alpha (b,c), beta (a,c) and
-// gamma (a,b) in degrees, a along x and b in the xy plane. Fails when the
-// lengths and angles give no finite cell.
+// gamma (a,b) in degrees, a along x and b in the xy plane. Fails ("... do
+// not form a cell") when the lengths and angles give no finite cell or a
+// flat one (a zero length, 120 120 120 degrees).
 Cell cellFromLengthsAndAngles(double a, double b, double c, double alpha, double beta,
                               double gamma);
 
@@ -28,7 +37,8 @@ private:
 };
 
 // Replaces the cell by an orthogonal one whose edges are the shortest
-// distances between atoms lined up along x, y and z.
+// distances between atoms lined up along x, y and z.  Fails ("... do not
+// form a cell") when no such distance is found along one of the axes.
 void findCubicCell(Structure& s);
 
 // Rotates the cell vectors and every atom by the angle (degrees) about an axis.

@@ -184,11 +184,15 @@ Args parseArgs(const Command& command, const std::vector<std::string>& words) {
 
 } // namespace
 
-bool runCommand(Structure& s, const std::string& name, const std::vector<std::string>& words) {
+bool runCommand(Structure& s, const std::string& name, const std::vector<std::string>& words,
+                bool touchFiles) {
     for (const Command& command : commandTable()) {
         if (name != command.name) continue;
         const Args args = parseArgs(command, words);
+        const bool reachesOutside = name == "openxyz" || name == "savexyz" || name == "pause";
+        if (reachesOutside && !touchFiles) return true;
         command.run(s, args);
+        requireFinitePositions(s, command.name);
         return true;
     }
     return false;

@@ -27,6 +27,9 @@ void buildLayers(const Structure& s, int slabs, PositionStyle style) {
     const char* command = style == PositionStyle::Plain ? "buildlayers" : "buildlayersstep";
     if (slabs < 1)
         fail("Error: %s: the number of slabs must be at least 1, not %i\n", command, slabs);
+    if (slabs > kMaxSlabs)
+        fail("Error: %s: the number of slabs must be at most %i, not %i\n", command, kMaxSlabs,
+             slabs);
     const Cell& cell = s.cell;
     const GridSplit grid{cell.a.x / 4.0, 4.0 / cell.a.x};
     if (style == PositionStyle::GridSplit && !std::isfinite(grid.perStep))

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// Bounds that keep every command finite in time and output.
+constexpr size_t kMaxAtoms = 100000;             // atoms held at once
+constexpr long long kMaxTranslations = 10000000; // translates one expand tries
+constexpr int kMaxSlabs = 10000;                 // slabs of buildlayers
+
 struct Atom {
     std::string name; // element name, one word
     Vec3 r;           // Cartesian position

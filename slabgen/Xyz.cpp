@@ -94,13 +94,21 @@ void readXyz(Structure& s, const std::string& fileName) {
     std::ifstream in;
     if (!fs::is_directory(fileName, ignored)) in.open(fileName);
     if (!in.is_open()) fail("Error: Cannot open file\n");
+    readXyz(s, in);
+}
 
+void readXyz(Structure& s, std::istream& in) {
     std::string line;
     int count = 0;
-    if (!std::getline(in, line) || !readCount(line, count) || count == 0)
+    // A count of 0 is an empty atom list (savexyz writes one); a negative
+    // count reads no atoms.
+    if (!std::getline(in, line) || !readCount(line, count))
         fail("Error: Could not read number of atoms\n");
+    if (count > 0 && static_cast<size_t>(count) > kMaxAtoms - s.atoms.size())
+        fail("Error: openxyz: %i atoms and the %zu held are more than %zu atoms\n", count,
+             s.atoms.size(), kMaxAtoms);
     std::printf("  Number of atoms: %i\n", count);
-    if (!std::getline(in, line)) throw Stop{1, ""}; // the comment line
+    if (!std::getline(in, line)) fail("Error: Could not read the comment line\n");
     for (int k = 0; k < count; ++k) {
         Atom atom;
         if (!std::getline(in, line) || !readAtom(line, atom))

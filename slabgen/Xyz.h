@@ -4,11 +4,16 @@
 
 #include "Structure.h"
 
+#include <istream>
 #include <string>
 
 // Reads the file and appends its atoms, listing each as it is read. Fails
 // (status 1) when the file cannot be opened or a line cannot be read.
 void readXyz(Structure& s, const std::string& fileName);
+
+// The reading itself, from an open stream: a count line (0 is an empty atom
+// list), a comment line, count atom lines.  At most kMaxAtoms atoms are held.
+void readXyz(Structure& s, std::istream& in);
 
 // Writes every atom. The file is written under a temporary name beside it
 // and renamed into place, so a failed write leaves any earlier file as it
