@@ -21,7 +21,8 @@ BUILD_DIR=${TESSARIN_BUILD_DIR:-$TOP/build}
 LUA_DIR=$TOP/build/third_party/lua5.3
 
 PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libgsl-dev
-          libcerf-dev libopenblas-dev liblapack-dev dpkg-dev python3 gnuplot-nox)
+          libcerf-dev libopenblas-dev liblapack-dev dpkg-dev python3 gnuplot-nox
+          clang libclang-rt-14-dev)
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
@@ -159,6 +160,21 @@ build_target() {
         echo "setup: the build failed (log in $dir/build.log)" >&2
         exit 1
     fi
+}
+
+# The fuzz tree (tests/fuzz): clang with libFuzzer, AddressSanitizer and
+# UBSan, in build-fuzz/, only the fuzz targets.  Returns 1 without clang.
+FUZZ_DIR=$TOP/build-fuzz
+setup_fuzz() {
+    command -v clang++ >/dev/null 2>&1 || return 1
+    mkdir -p "$TOP/build/third_party"
+    fetch_lua_source
+    if [ ! -f "$FUZZ_DIR/CMakeCache.txt" ]; then
+        step "configuring the fuzz build…"
+        logged env CC=clang CXX=clang++ cmake -S "$TOP" -B "$FUZZ_DIR" \
+            -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_FUZZ=ON
+    fi
+    build_target "$FUZZ_DIR" --target fuzz_targets
 }
 
 # Installs, fetches and builds what is missing.  With --if-changed (scripts/run)
