@@ -206,7 +206,11 @@ public:
                 return false;
             }
         // The entry's text continues this level, one nesting step deeper.
-        if (m_depth + 1 >= kMaxStructureDepth) return TooDeep(0);
+        if (m_depth + 1 >= kMaxStructureDepth) {
+            std::fprintf(stderr, "Error: Structure nested deeper than %d levels in variable %s\n",
+                         kMaxStructureDepth, name);
+            return false;
+        }
         m_chain.push_back(n);
         ++m_depth;
         bool ok =

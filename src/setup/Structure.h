@@ -21,7 +21,8 @@
 // Limits, checked before anything is allocated for what they bound:
 //   - groups (and named entries inside an averaged text) nest at most
 //     kMaxStructureDepth deep: "Error: Structure nested deeper than %d levels
-//     at position %lld\n";
+//     at position %lld\n", or "... levels in variable %s\n" when a named
+//     entry inside an averaged text is the level too many;
 //   - a repetition count is at most kMaxStructureCount: "Error: Repetition
 //     count at position %lld is above %d\n";
 //   - an expansion holds at most kMaxExpandedSlabs slabs: "Error: Structure

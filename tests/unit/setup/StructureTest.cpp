@@ -331,3 +331,37 @@ TEST_F(AverageFixture, RefusesNamesThatCannotBeAveraged) {
 }
 
 } // namespace
+
+// Named crystals inside an averaged text nest like groups: a chain of them
+// (each naming the one before) and groups around them count together.
+TEST_F(AverageFixture, NestingThroughNamedCrystalsIsBounded) {
+    AddLayer("C0", kLayerCrystal, "1");
+    for (int i = 1; i <= 300; ++i)
+        AddLayer(("C" + std::to_string(i)).c_str(), kLayerCrystal,
+                 ("C" + std::to_string(i - 1)).c_str());
+    struct Case {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"C198", ""},
+        {"C199", "Error: Structure nested deeper than 200 levels in variable C0\n"},
+        {"(C198)", "Error: Structure nested deeper than 200 levels in variable C0\n"},
+        {"C300", "Error: Structure nested deeper than 200 levels in variable C101\n"},
+        {"C100,50*(" + std::string(98, '(') + "C0", ""},
+        {std::string(199, '(') + "C0",
+         "Error: Structure nested deeper than 200 levels in variable C0\n"},
+        {std::string(201, '(') + "C0",
+         "Error: Structure nested deeper than 200 levels at position 200\n"},
+    };
+    for (const Case& c : cases) {
+        Complex sum;
+        double thickness = 0.0;
+        CaptureStderr();
+        const bool ok = Average(c.text.c_str(), sum, thickness);
+        EXPECT_EQ(GetCapturedStderr(), c.error) << c.text;
+        EXPECT_EQ(ok, c.error[0] == '\0') << c.text;
+        if (ok) {
+            EXPECT_DOUBLE_EQ(thickness, c.text.size() == 4 ? 3.0 : 153.0) << c.text;
+        }
+    }
+}
