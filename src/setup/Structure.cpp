@@ -63,8 +63,8 @@ bool TooDeep(size_t position) {
     return false;
 }
 
-bool TooManySlabs() {
-    std::fprintf(stderr, "Error: Structure expands to more than %d slabs\n", kMaxExpandedSlabs);
+bool TooManySlabs(size_t limit) {
+    std::fprintf(stderr, "Error: Structure expands to more than %zu slabs\n", limit);
     return false;
 }
 
@@ -132,11 +132,12 @@ class ExpandLevel : public CStructureLevel {
 public:
     // keep false: the contents of a group repeated 0 times, checked but not
     // appended.
-    ExpandLevel(std::vector<int>& slabs, bool keep) : m_slabs(slabs), m_keep(keep) {}
+    ExpandLevel(std::vector<int>& slabs, bool keep, size_t limit)
+        : m_slabs(slabs), m_keep(keep), m_limit(limit) {}
 
     bool Slab(int slab, int) override {
         if (!m_keep) return true;
-        if (m_slabs.size() >= static_cast<size_t>(kMaxExpandedSlabs)) return TooManySlabs();
+        if (m_slabs.size() >= m_limit) return TooManySlabs(m_limit);
         m_slabs.push_back(slab);
         return true;
     }
@@ -146,7 +147,7 @@ public:
     }
     bool Group(int count, CGroupContents& contents) override {
         const size_t start = m_slabs.size();
-        ExpandLevel inner(m_slabs, m_keep && count > 0);
+        ExpandLevel inner(m_slabs, m_keep && count > 0, m_limit);
         if (!contents.Walk(inner)) {
             m_slabs.resize(start);
             return false;
@@ -157,9 +158,9 @@ public:
             return true;
         }
         if (static_cast<uint64_t>(n) * static_cast<uint64_t>(count) >
-            static_cast<uint64_t>(kMaxExpandedSlabs) - start) {
+            static_cast<uint64_t>(m_limit - start)) {
             m_slabs.resize(start);
-            return TooManySlabs();
+            return TooManySlabs(m_limit);
         }
         m_slabs.reserve(start + n * count);
         for (int r = 1; r < count; ++r)
@@ -171,6 +172,7 @@ public:
 private:
     std::vector<int>& m_slabs;
     bool m_keep;
+    size_t m_limit; // slabs in the whole list at most
 };
 
 class AverageLevel : public CStructureLevel {
@@ -304,9 +306,9 @@ bool WalkStructure(const char* text, int slabCount, CStructureLevel& level, int 
     return WalkLevel(text, position, slabCount, depth, level);
 }
 
-bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs) {
+bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs, size_t maxSlabs) {
     std::vector<int> list(slabs.begin(), slabs.end());
-    ExpandLevel level(list, true);
+    ExpandLevel level(list, true, maxSlabs);
     const bool ok = WalkStructure(text, slabCount, level);
     for (size_t i = static_cast<size_t>(slabs.size()); i < list.size(); ++i)
         slabs.push_back(list[i]);

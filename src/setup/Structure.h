@@ -114,10 +114,13 @@ bool WalkStructure(const char* text, int slabCount, CStructureLevel& level, int 
 
 // Expands text into the flat list of slab indices, front first, appended to
 // slabs.  A name is an error here ("Error: Variables are currently not
-// supported in this mode").  More than kMaxExpandedSlabs slabs are refused
+// supported in this mode").  More than maxSlabs slabs are refused
 // before they are appended.  Returns false after an error; slabs then holds
 // what was appended before it.
-bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs);
+// maxSlabs replaces the limit where a caller needs a smaller one (the fuzz
+// target, which would otherwise spend its time copying a million slabs).
+bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs,
+                     size_t maxSlabs = kMaxExpandedSlabs);
 
 // The forward scattering value of one atom (electrons), supplied by the
 // caller, which knows the energy and the atom models.

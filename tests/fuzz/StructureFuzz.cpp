@@ -46,12 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (token.kind == TokenKind::kEnd && t[position] == '\0') break;
     }
 
+    // The expansion with a small limit (the same code; the program's limit
+    // would make every input that reaches it cost a million copies), then
+    // the walk, which never expands.
+    constexpr size_t kFuzzSlabLimit = 1000;
     CVector<int> slabs;
-    if (ExpandStructure(t, slabCount, slabs)) {
+    if (ExpandStructure(t, slabCount, slabs, kFuzzSlabLimit)) {
         for (int slab : slabs)
             if (slab < 0 || slab >= slabCount) std::abort();
     }
-    if (slabs.size() > kMaxExpandedSlabs) std::abort();
+    if (static_cast<size_t>(slabs.size()) > kFuzzSlabLimit) std::abort();
 
     CountLevel level;
     WalkStructure(t, slabCount, level);
