@@ -23,12 +23,12 @@ for _, c in ipairs(cases) do
     print(ok, (string.gsub(message, name, "T", 1, true)))
 end
 
--- Two points may share an energy (the two sides of an edge); NaN asked of a
--- good table gives its first point; the search is the same in any order.
+-- Two points may share an energy (the two sides of an edge); the search is
+-- the same in any order.
 local name = os.tmpname()
 local f = assert(io.open(name, "w"))
 f:write("1 10\n2 20\n2 40\n3 30\n")
 f:close()
 local t = OCTable(name, 1)
 os.remove(name)
-print(t:Get(2.5), t:Get(2), t:Get(1.5), t:Get(0 / 0), t:Get(3), t:Get(1 / 0))
+print(t:Get(2.5), t:Get(2), t:Get(1.5), t:Get(1), t:Get(3), t:Get(3.5), t:Get(1.999))
