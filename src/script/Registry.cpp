@@ -1,6 +1,7 @@
 #include "script/Registry.h"
 
 #include "atoms/AtomApi.h"
+#include "fit/DataApi.h"
 #include "fit/FitApi.h"
 #include "results/IoApi.h"
 #include "results/QueueApi.h"
@@ -54,7 +55,7 @@ void BuildConstantTables(lua_State* L) {
 // adds its functions.
 void CreateVovuTable(lua_State* L) {
     lua_newtable(L);
-    for (const char* name : {"light", "atom", "slab", "rl", "queue", "fit", "scan", "io"}) {
+    for (const char* name : {"light", "atom", "slab", "rl", "queue", "fit", "scan", "io", "data"}) {
         lua_newtable(L);
         lua_setfield(L, -2, name);
     }
@@ -76,6 +77,7 @@ lua_State* CreateInterpreter() {
     OpenLatticeApi(L);
     OpenSlabApi(L);
     OpenFitApi(L);
+    OpenDataApi(L);
     OpenResultsApi(L);
     OpenQueueApi(L);
     OpenScanApi(L);

@@ -1,0 +1,223 @@
+#include "fit/DataApi.h"
+
+#include "base/Constants.h"
+#include "fit/DataFile.h"
+#include "fit/Residuals.h"
+#include "script/ApiHelpers.h"
+#include "script/ArrayArguments.h"
+#include "setup/CSimulation.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Raises "(unknown option '<key>')" on argument arg for any string key of the
+// table at index t that is not in `known` (null-terminated), and "(option
+// names are strings)" for a key of another type.
+void CheckKnownKeys(lua_State* L, int arg, int t, const char* what, const char* const* known) {
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) != LUA_TSTRING)
+            luaL_argerror(L, arg, lua_pushfstring(L, "%s names are strings", what));
+        const char* key = lua_tostring(L, -1);
+        bool found = false;
+        for (const char* const* k = known; *k != nullptr; ++k)
+            found = found || std::strcmp(*k, key) == 0;
+        if (!found) luaL_argerror(L, arg, lua_pushfstring(L, "unknown %s '%s'", what, key));
+    }
+}
+
+// A column number 1 ... kMaxDataFields from field `name` of the table at t;
+// `none` is returned for a missing field, and for 0 or false when allowZero.
+int CheckColumn(lua_State* L, int arg, int t, const char* name, int none, bool allowZero) {
+    const int type = lua_getfield(L, t, name);
+    int column = none;
+    if (type == LUA_TNIL) {
+        column = none;
+    } else if (allowZero && type == LUA_TBOOLEAN && !lua_toboolean(L, -1)) {
+        column = 0;
+    } else {
+        int isNumber = 0;
+        const double value = lua_tonumberx(L, -1, &isNumber);
+        const bool whole = isNumber && value == std::floor(value);
+        const double lowest = allowZero ? 0 : 1;
+        if (!whole || value < lowest || value > kMaxDataFields)
+            luaL_argerror(L, arg,
+                          lua_pushfstring(L, "column %s must be a whole number %d to %d%s", name,
+                                          static_cast<int>(lowest), kMaxDataFields,
+                                          allowZero ? " (0 or false: none)" : ""));
+        column = static_cast<int>(value);
+    }
+    lua_pop(L, 1);
+    return column;
+}
+
+struct CReadOptions {
+    CDataColumns columns;
+    XQuantity quantity = XQuantity::Qz;
+    const char* quantityName = "qz";
+    double energy = 0.0; // eV; 0: the current energy
+};
+
+CReadOptions CheckReadOptions(lua_State* L, int arg) {
+    CReadOptions options;
+    if (lua_isnoneornil(L, arg)) return options;
+    if (!lua_istable(L, arg))
+        luaL_argerror(
+            L, arg, lua_pushfstring(L, "table of options expected, got %s", luaL_typename(L, arg)));
+    static const char* const known[] = {"columns", "x", "energy", nullptr};
+    CheckKnownKeys(L, arg, arg, "option", known);
+
+    if (lua_getfield(L, arg, "columns") != LUA_TNIL) {
+        if (!lua_istable(L, -1))
+            luaL_argerror(
+                L, arg,
+                lua_pushfstring(L, "option columns must be a table, got %s", luaL_typename(L, -1)));
+        const int t = lua_gettop(L);
+        static const char* const names[] = {"x", "y", "sigma", "resolution", nullptr};
+        CheckKnownKeys(L, arg, t, "column", names);
+        options.columns.x = CheckColumn(L, arg, t, "x", 1, false);
+        options.columns.y = CheckColumn(L, arg, t, "y", 2, false);
+        options.columns.sigma = CheckColumn(L, arg, t, "sigma", 0, true);
+        options.columns.resolution = CheckColumn(L, arg, t, "resolution", 0, true);
+    }
+    lua_pop(L, 1);
+
+    if (lua_getfield(L, arg, "x") != LUA_TNIL) {
+        const char* name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+        if (!ParseXQuantity(name, &options.quantity))
+            luaL_argerror(L, arg, "option x must be \"qz\", \"theta\", \"2theta\" or \"energy\"");
+        static const char* const quantityNames[] = {"qz", "theta", "2theta", "energy"};
+        options.quantityName = quantityNames[static_cast<int>(options.quantity)];
+    }
+    lua_pop(L, 1);
+
+    if (lua_getfield(L, arg, "energy") != LUA_TNIL) {
+        int isNumber = 0;
+        options.energy = lua_tonumberx(L, -1, &isNumber);
+        if (!isNumber || !(options.energy > 0.0) || !std::isfinite(options.energy))
+            luaL_argerror(L, arg, "option energy must be a positive number (eV)");
+    }
+    lua_pop(L, 1);
+    return options;
+}
+
+// Read(path [, options]): the columns of a measured data file.
+int Read(lua_State* L) {
+    const std::string path = luaL_checkstring(L, 1);
+    const CReadOptions options = CheckReadOptions(L, 2);
+
+    CMeasuredData data;
+    std::string error;
+    if (!ReadDataFile(path, options.columns, &data, &error))
+        return luaL_error(L, "Read: %s", error.c_str());
+
+    std::vector<double> qz, qzResolution;
+    const bool angles =
+        options.quantity == XQuantity::Theta || options.quantity == XQuantity::TwoTheta;
+    const double k0 = options.energy > 0.0
+                          ? 2.0 * constants::kPi * options.energy / constants::kHcEvAngstrom
+                          : Sim().light.k0;
+    if (options.quantity != XQuantity::Energy &&
+        !ConvertToQz(data, options.quantity, k0, path, &qz, &qzResolution, &error))
+        return luaL_error(L, "Read: %s", error.c_str());
+
+    lua_createtable(L, 0, 8);
+    PushNumberArray(L, data.x);
+    lua_setfield(L, -2, "x");
+    PushNumberArray(L, data.y);
+    lua_setfield(L, -2, "y");
+    if (!data.sigma.empty()) {
+        PushNumberArray(L, data.sigma);
+        lua_setfield(L, -2, "sigma");
+    }
+    if (!data.resolution.empty()) {
+        PushNumberArray(L, data.resolution);
+        lua_setfield(L, -2, "resolution");
+    }
+    lua_pushstring(L, options.quantityName);
+    lua_setfield(L, -2, "quantity");
+    if (options.quantity != XQuantity::Energy) {
+        PushNumberArray(L, qz);
+        lua_setfield(L, -2, "qz");
+        if (!qzResolution.empty()) {
+            PushNumberArray(L, qzResolution);
+            lua_setfield(L, -2, "qz_resolution");
+        }
+    }
+    if (angles) {
+        lua_pushnumber(L, k0 * constants::kHcEvAngstrom / (2.0 * constants::kPi));
+        lua_setfield(L, -2, "energy");
+    }
+    return 1;
+}
+
+// The array in field `name` of the data table at arg; `present` false (and
+// nothing read) when the field is nil and optional.
+std::vector<double> CheckDataArray(lua_State* L, int arg, const char* name, bool optional,
+                                   bool* present) {
+    std::vector<double> values;
+    const int type = lua_getfield(L, arg, name);
+    *present = type != LUA_TNIL;
+    if (type == LUA_TNIL && !optional)
+        luaL_argerror(L, arg, lua_pushfstring(L, "the data have no array %s", name));
+    if (*present) {
+        if (type != LUA_TTABLE)
+            luaL_argerror(
+                L, arg,
+                lua_pushfstring(L, "data.%s must be an array, got %s", name, luaL_typename(L, -1)));
+        const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, -1));
+        for (lua_Integer i = 1; i <= n; ++i) {
+            lua_rawgeti(L, -1, i);
+            int isNumber = 0;
+            const double v = lua_tonumberx(L, -1, &isNumber);
+            if (!isNumber)
+                luaL_argerror(L, arg,
+                              lua_pushfstring(L, "data.%s element %d is not a number, got %s", name,
+                                              static_cast<int>(i), luaL_typename(L, -1)));
+            lua_pop(L, 1);
+            values.push_back(v);
+        }
+    }
+    lua_pop(L, 1);
+    return values;
+}
+
+// Residuals(model, data [, kind]): the residuals of the model values against
+// the data (a table with the arrays y and optionally sigma).
+int Residuals(lua_State* L) {
+    const std::vector<double> model = CheckNumberArray(L, 1);
+    if (!lua_istable(L, 2))
+        return luaL_argerror(
+            L, 2, lua_pushfstring(L, "data table expected, got %s", luaL_typename(L, 2)));
+    bool present = false;
+    const std::vector<double> y = CheckDataArray(L, 2, "y", false, &present);
+    const std::vector<double> sigma = CheckDataArray(L, 2, "sigma", true, &present);
+    const std::string kindName = luaL_optstring(L, 3, "chi2");
+    ResidualKind kind;
+    if (!ParseResidualKind(kindName, &kind))
+        return luaL_argerror(L, 3,
+                             lua_pushfstring(L,
+                                             "unknown kind '%s' (\"chi2\", \"log\" or "
+                                             "\"relative\")",
+                                             kindName.c_str()));
+    std::vector<double> residuals;
+    std::string error;
+    if (!ComputeResiduals(model, y, sigma, kind, &residuals, &error))
+        return luaL_error(L, "Residuals: %s", error.c_str());
+    PushNumberArray(L, residuals);
+    return 1;
+}
+
+} // namespace
+
+void OpenDataApi(lua_State* L) {
+    static const luaL_Reg data[] = {{"Read", Read}, {nullptr, nullptr}};
+    AddApiFunctions(L, "data", data);
+    static const luaL_Reg fit[] = {{"Residuals", Residuals}, {nullptr, nullptr}};
+    AddApiFunctions(L, "fit", fit);
+}

@@ -1,0 +1,116 @@
+#include "fit/Residuals.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The smallest value > 0 of transform(y_j), or 0 when there is none.
+template <typename Transform>
+double SmallestPositive(const std::vector<double>& y, Transform transform) {
+    double smallest = 0.0;
+    for (double v : y) {
+        const double t = transform(v);
+        if (t > 0.0 && (smallest == 0.0 || t < smallest)) smallest = t;
+    }
+    return smallest;
+}
+
+} // namespace
+
+bool ParseResidualKind(const std::string& name, ResidualKind* kind) {
+    if (name == "chi2")
+        *kind = ResidualKind::ChiSquared;
+    else if (name == "log")
+        *kind = ResidualKind::Log;
+    else if (name == "relative")
+        *kind = ResidualKind::Relative;
+    else
+        return false;
+    return true;
+}
+
+bool ComputeResiduals(const std::vector<double>& model, const std::vector<double>& y,
+                      const std::vector<double>& sigma, ResidualKind kind,
+                      std::vector<double>* residuals, std::string* error) {
+    const size_t n = y.size();
+    if (model.size() != n) {
+        *error = "the model has " + std::to_string(model.size()) + " values, the data " +
+                 std::to_string(n);
+        return false;
+    }
+    if (!sigma.empty() && sigma.size() != n) {
+        *error = "the data have " + std::to_string(n) + " values but " +
+                 std::to_string(sigma.size()) + " sigma";
+        return false;
+    }
+    for (size_t i = 0; i < sigma.size(); ++i)
+        if (!(sigma[i] > 0.0) || !std::isfinite(sigma[i])) {
+            *error = "sigma " + std::to_string(i + 1) + " is not a positive finite number";
+            return false;
+        }
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isfinite(y[i])) {
+            *error = "data value " + std::to_string(i + 1) + " is not a finite number";
+            return false;
+        }
+
+    residuals->assign(n, 0.0);
+    if (n == 0) return true;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto finite = [](double v) { return std::isfinite(v); };
+    switch (kind) {
+    case ResidualKind::ChiSquared: {
+        double fallback = 0.0;
+        if (sigma.empty()) {
+            fallback = SmallestPositive(y, [](double v) { return v > 0.0 ? std::sqrt(v) : 0.0; });
+            if (fallback == 0.0) {
+                *error = "chi2 without sigma weights by sqrt(y), but no data value is positive";
+                return false;
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const double s = !sigma.empty() ? sigma[i] : (y[i] > 0.0 ? std::sqrt(y[i]) : fallback);
+            (*residuals)[i] = finite(model[i]) ? (model[i] - y[i]) / s : nan;
+        }
+        break;
+    }
+    case ResidualKind::Log: {
+        const double floor = 1e-3 * SmallestPositive(y, [](double v) { return v; });
+        if (floor == 0.0) {
+            *error = "log residuals need positive data values, but none is positive";
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i)
+            (*residuals)[i] = finite(model[i]) ? std::log10(std::fmax(model[i], floor)) -
+                                                     std::log10(std::fmax(y[i], floor))
+                                               : nan;
+        break;
+    }
+    case ResidualKind::Relative: {
+        const double fallback = SmallestPositive(y, [](double v) { return std::fabs(v); });
+        if (fallback == 0.0) {
+            *error = "relative residuals need non-zero data values, but all are zero";
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const double scale = y[i] != 0.0 ? std::fabs(y[i]) : fallback;
+            (*residuals)[i] = finite(model[i]) ? (model[i] - y[i]) / scale : nan;
+        }
+        break;
+    }
+    }
+    return true;
+}
+
+double ChiSquared(const std::vector<double>& residuals) {
+    double sum = 0.0;
+    for (double r : residuals)
+        sum += r * r;
+    return sum;
+}
+
+double ReducedChiSquared(double chi2, int points, int parameters) {
+    if (points <= parameters) return std::numeric_limits<double>::quiet_NaN();
+    return chi2 / static_cast<double>(points - parameters);
+}

@@ -1,0 +1,309 @@
+#include "fit/DataFile.h"
+#include "setup/SpecularGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Values = std::vector<double>;
+
+CDataColumns Choose(int x, int y, int sigma, int resolution) {
+    CDataColumns c;
+    c.x = x;
+    c.y = y;
+    c.sigma = sigma;
+    c.resolution = resolution;
+    return c;
+}
+
+struct GoodCase {
+    const char* name;
+    std::string text;
+    CDataColumns columns;
+    Values x, y, sigma, resolution;
+    std::vector<int> lines;
+};
+
+TEST(DataFile, ReadsTheFormatsUsersWrite) {
+    const CDataColumns automatic;
+    const GoodCase cases[] = {
+        {"blank-separated pairs",
+         "0.01 1\n0.02   0.5\n",
+         automatic,
+         {0.01, 0.02},
+         {1, 0.5},
+         {},
+         {},
+         {1, 2}},
+        {"tabs, sigma column",
+         "1\t2\t0.5\n3\t4\t0.25\n",
+         automatic,
+         {1, 3},
+         {2, 4},
+         {0.5, 0.25},
+         {},
+         {1, 2}},
+        {"commas with blanks, four columns",
+         "1, 2, 0.5, 0.01\n3 ,4 ,0.25 ,0\n",
+         automatic,
+         {1, 3},
+         {2, 4},
+         {0.5, 0.25},
+         {0.01, 0},
+         {1, 2}},
+        {"header lines, comments and blank lines",
+         "# measured 2026\nq R\n\n# q in 1/A\n1 2\n\n3 4 # last\n",
+         automatic,
+         {1, 3},
+         {2, 4},
+         {},
+         {},
+         {5, 7}},
+        {"csv header", "q,R,dR\n1,2,3\n", automatic, {1}, {2}, {3}, {}, {2}},
+        {"line ends: CRLF, CR, none at the end",
+         "q R\r\n1 2\r3 4\r\n5 6",
+         automatic,
+         {1, 3, 5},
+         {2, 4, 6},
+         {},
+         {},
+         {2, 3, 4}},
+        {"byte order mark", "\xEF\xBB\xBFq R\n1 2\n", automatic, {1}, {2}, {}, {}, {2}},
+        {"number forms",
+         "+1 -2e-3\n.5 5.\n1E2 -0\n",
+         automatic,
+         {1, 0.5, 100},
+         {-2e-3, 5, -0},
+         {},
+         {},
+         {1, 2, 3}},
+        {"negative and zero y are data", "1 -3\n2 0\n", automatic, {1, 2}, {-3, 0}, {}, {}, {1, 2}},
+        {"chosen columns from six, text in the others",
+         "a 1 b 2 0.1 c\nd 3 e 4 0.2 f\n",
+         Choose(2, 4, 5, 0),
+         {1, 3},
+         {2, 4},
+         {0.1, 0.2},
+         {},
+         {1, 2}},
+        {"chosen columns without sigma from a four-column file",
+         "1 2 3 4\n",
+         Choose(1, 2, 0, 0),
+         {1},
+         {2},
+         {},
+         {},
+         {1}},
+        {"columns in another order",
+         "2 0.5 1 0.1\n",
+         Choose(3, 1, 4, 2),
+         {1},
+         {2},
+         {0.1},
+         {0.5},
+         {1}},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMeasuredData data;
+        std::string error;
+        ASSERT_TRUE(ParseDataText(c.text.data(), c.text.size(), "t.dat", c.columns, &data, &error))
+            << error;
+        EXPECT_EQ(data.x, c.x);
+        EXPECT_EQ(data.y, c.y);
+        EXPECT_EQ(data.sigma, c.sigma);
+        EXPECT_EQ(data.resolution, c.resolution);
+        EXPECT_EQ(data.lines, c.lines);
+    }
+}
+
+struct BadCase {
+    std::string text;
+    CDataColumns columns;
+    const char* message;
+};
+
+TEST(DataFile, BadLinesNameFileAndLine) {
+    const CDataColumns automatic;
+    const BadCase cases[] = {
+        {"1 2\n3\n", automatic, "t.dat:2: 1 field, but the first data line (line 1) has 2"},
+        {"q R\n1 2 3\n4 5\n", automatic,
+         "t.dat:3: 2 fields, but the first data line (line 2) has 3"},
+        {"1 abc\n", automatic, "t.dat:1: field 2 'abc' is not a number"},
+        {"q R\n1 2\nx y\n", automatic, "t.dat:3: field 1 'x' is not a number"},
+        {"1 2\n+-1 2\n", automatic, "t.dat:2: field 1 '+-1' is not a number"},
+        {"1 2\n0x10 2\n", automatic, "t.dat:2: field 1 '0x10' is not a number"},
+        {"1 2\n1.2.3 2\n", automatic, "t.dat:2: field 1 '1.2.3' is not a number"},
+        {"1 nan\n", automatic, "t.dat:1: field 2 'nan' is not a finite number"},
+        {"1 2\n-inf 2\n", automatic, "t.dat:2: field 1 '-inf' is not a finite number"},
+        {"1 1e999\n", automatic, "t.dat:1: field 2 '1e999' is out of the range of numbers"},
+        {"1 2 0\n", automatic, "t.dat:1: sigma '0' (field 3) is not positive"},
+        {"1 2 1\n1 2 -1e-3\n", automatic, "t.dat:2: sigma '-1e-3' (field 3) is not positive"},
+        {"1 2 1 -0.5\n", automatic, "t.dat:1: resolution '-0.5' (field 4) is negative"},
+        {"1,,2\n", automatic,
+         "t.dat:1: empty field 2 (two separating commas, or a comma at the start or end of the "
+         "line)"},
+        {",1,2\n", automatic,
+         "t.dat:1: empty field 1 (two separating commas, or a comma at the start or end of the "
+         "line)"},
+        {"1,2, \n", automatic,
+         "t.dat:1: empty field 3 (two separating commas, or a comma at the start or end of the "
+         "line)"},
+        {"1 2 3 4 5\n", automatic,
+         "t.dat:1: 5 fields; without a column choice a data line has 2 to 4 fields (x, y, sigma, "
+         "resolution)"},
+        {"q R\n1\n", automatic, "t.dat:2: 1 field; a data line needs at least x and y"},
+        {"1 2 3\n", Choose(1, 5, 0, 0),
+         "t.dat:1: column 5 is chosen for y, but the line has 3 fields"},
+        {"1 2 3\n", Choose(1, 2, 0, 4),
+         "t.dat:1: column 4 is chosen for resolution, but the line has 3 fields"},
+        {"", automatic, "t.dat: no data lines"},
+        {"# only comments\nq R\n\n", automatic, "t.dat: no data lines"},
+        {"1 2\n1 \x01\x02" + std::string(30, 'z') + "\n", automatic,
+         "t.dat:2: field 2 '??zzzzzzzzzzzzzzzzzzzzzz...' is not a number"},
+        {std::string("1 2\n1 2\0\n", 9), automatic, "t.dat:2: field 2 '2?' is not a number"},
+        {"", Choose(0, 2, 0, 0), "t.dat: invalid column choice"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        CMeasuredData data;
+        std::string error;
+        EXPECT_FALSE(
+            ParseDataText(c.text.data(), c.text.size(), "t.dat", c.columns, &data, &error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(DataFile, FieldAndRowLimits) {
+    std::string wide = "1";
+    for (int i = 1; i <= kMaxDataFields; ++i)
+        wide += " 1";
+    CMeasuredData data;
+    std::string error;
+    EXPECT_FALSE(
+        ParseDataText(wide.data(), wide.size(), "t.dat", Choose(1, 2, 0, 0), &data, &error));
+    EXPECT_EQ(error, "t.dat:1: more than 100 fields");
+
+    std::string rows;
+    for (int i = 0; i < kMaxDataRows; ++i)
+        rows += "1 2\n";
+    ASSERT_TRUE(ParseDataText(rows.data(), rows.size(), "t.dat", CDataColumns(), &data, &error))
+        << error;
+    EXPECT_EQ(data.y.size(), static_cast<size_t>(kMaxDataRows));
+    rows += "1 2\n";
+    EXPECT_FALSE(ParseDataText(rows.data(), rows.size(), "t.dat", CDataColumns(), &data, &error));
+    EXPECT_EQ(error, "t.dat: more than 2000000 data lines");
+}
+
+// A temporary file that is removed with the object.
+class CTempFile {
+public:
+    CTempFile() {
+        char name[] = "/tmp/datafile-test-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        close(fd);
+        path = name;
+    }
+    ~CTempFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+TEST(DataFile, ReadsFilesAndRefusesWhatIsNoDataFile) {
+    CTempFile file;
+    {
+        std::FILE* f = std::fopen(file.path.c_str(), "w");
+        std::fputs("q R\n1 2\n3 x\n", f);
+        std::fclose(f);
+    }
+    CMeasuredData data;
+    std::string error;
+    EXPECT_FALSE(ReadDataFile(file.path, CDataColumns(), &data, &error));
+    EXPECT_EQ(error, file.path + ":3: field 2 'x' is not a number");
+
+    EXPECT_FALSE(ReadDataFile("/nonexistent-folder/r.dat", CDataColumns(), &data, &error));
+    EXPECT_EQ(error, "/nonexistent-folder/r.dat: cannot open (No such file or directory)");
+    EXPECT_FALSE(ReadDataFile("/tmp", CDataColumns(), &data, &error));
+    EXPECT_EQ(error, "/tmp: cannot read (Is a directory)");
+
+    // One byte over the size limit (a sparse file: nothing is written).
+    ASSERT_EQ(truncate(file.path.c_str(), static_cast<off_t>(kMaxDataFileBytes) + 1), 0);
+    EXPECT_FALSE(ReadDataFile(file.path, CDataColumns(), &data, &error));
+    EXPECT_EQ(error, file.path + ": larger than 64 MiB");
+}
+
+// The angle columns against the program's own specular geometry: the
+// glancing angle theta is the polar angle 90 + theta of light from above.
+TEST(DataFile, AnglesToQz) {
+    const double k0 = 2.0 * M_PI / 1.5406; // Cu K alpha
+    CMeasuredData data;
+    data.x = {0.0, 0.3, 1.0, 4.5, 30.0, 89.0};
+    data.resolution = {0.01, 0.01, 0.02, 0.0, 0.05, 0.01};
+    data.lines = {1, 2, 3, 4, 5, 6};
+    data.y.assign(data.x.size(), 1.0);
+    CMeasuredData twoTheta = data;
+    for (double& x : twoTheta.x)
+        x *= 2.0;
+    for (double& r : twoTheta.resolution)
+        r *= 2.0;
+    std::vector<double> qz, dq, qz2, dq2;
+    std::string error;
+    ASSERT_TRUE(ConvertToQz(data, XQuantity::Theta, k0, "t.dat", &qz, &dq, &error)) << error;
+    ASSERT_TRUE(ConvertToQz(twoTheta, XQuantity::TwoTheta, k0, "t.dat", &qz2, &dq2, &error))
+        << error;
+    for (size_t i = 0; i < data.x.size(); ++i) {
+        const double expected = ThetaToQz(90.0 + data.x[i], k0);
+        EXPECT_NEAR(qz[i], expected, 1e-12 * k0) << data.x[i];
+        EXPECT_NEAR(qz2[i], expected, 1e-12 * k0) << data.x[i];
+        // The resolution by the slope of q_z(theta), from a central difference.
+        const double h = 1e-4;
+        const double slope =
+            (ThetaToQz(90.0 + data.x[i] + h, k0) - ThetaToQz(90.0 + data.x[i] - h, k0)) / (2 * h);
+        EXPECT_NEAR(dq[i], slope * data.resolution[i], 1e-7 * k0) << data.x[i];
+        EXPECT_NEAR(dq2[i], dq[i], 1e-12 * k0) << data.x[i];
+    }
+
+    // q_z columns are copied; energies have no q_z; angles beyond 90 degrees
+    // (theta) or 180 degrees (2theta) name their line.
+    ASSERT_TRUE(ConvertToQz(data, XQuantity::Qz, k0, "t.dat", &qz, &dq, &error));
+    EXPECT_EQ(qz, data.x);
+    EXPECT_EQ(dq, data.resolution);
+    EXPECT_FALSE(ConvertToQz(data, XQuantity::Energy, k0, "t.dat", &qz, &dq, &error));
+    EXPECT_EQ(error, "t.dat: an energy scan has no q_z");
+    data.x[4] = 91.0;
+    EXPECT_FALSE(ConvertToQz(data, XQuantity::Theta, k0, "t.dat", &qz, &dq, &error));
+    EXPECT_EQ(error, "t.dat:5: theta 91 is outside -90 ... 90 degrees");
+    EXPECT_TRUE(ConvertToQz(data, XQuantity::TwoTheta, k0, "t.dat", &qz, &dq, &error));
+    data.x[2] = -180.5;
+    EXPECT_FALSE(ConvertToQz(data, XQuantity::TwoTheta, k0, "t.dat", &qz, &dq, &error));
+    EXPECT_EQ(error, "t.dat:3: 2theta -180.5 is outside -180 ... 180 degrees");
+}
+
+TEST(DataFile, QuantityNames) {
+    const struct {
+        const char* name;
+        bool known;
+        XQuantity quantity;
+    } cases[] = {{"qz", true, XQuantity::Qz},
+                 {"theta", true, XQuantity::Theta},
+                 {"2theta", true, XQuantity::TwoTheta},
+                 {"energy", true, XQuantity::Energy},
+                 {"Qz", false, XQuantity::Qz},
+                 {"q", false, XQuantity::Qz},
+                 {"", false, XQuantity::Qz}};
+    for (const auto& c : cases) {
+        XQuantity q = XQuantity::Qz;
+        EXPECT_EQ(ParseXQuantity(c.name, &q), c.known) << c.name;
+        if (c.known) {
+            EXPECT_EQ(q, c.quantity) << c.name;
+        }
+    }
+}
+
+} // namespace
