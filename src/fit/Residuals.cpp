@@ -35,23 +35,24 @@ bool ComputeResiduals(const std::vector<double>& model, const std::vector<double
                       std::vector<double>* residuals, std::string* error) {
     const size_t n = y.size();
     if (model.size() != n) {
-        *error = "the model has " + std::to_string(model.size()) + " values, the data " +
-                 std::to_string(n);
+        *error = "model and data.y differ in length (" + std::to_string(model.size()) + " and " +
+                 std::to_string(n) + ")";
         return false;
     }
     if (!sigma.empty() && sigma.size() != n) {
-        *error = "the data have " + std::to_string(n) + " values but " +
-                 std::to_string(sigma.size()) + " sigma";
+        *error = "data.y and data.sigma differ in length (" + std::to_string(n) + " and " +
+                 std::to_string(sigma.size()) + ")";
         return false;
     }
     for (size_t i = 0; i < sigma.size(); ++i)
         if (!(sigma[i] > 0.0) || !std::isfinite(sigma[i])) {
-            *error = "sigma " + std::to_string(i + 1) + " is not a positive finite number";
+            *error =
+                "data.sigma element " + std::to_string(i + 1) + " is not a positive finite number";
             return false;
         }
     for (size_t i = 0; i < n; ++i)
         if (!std::isfinite(y[i])) {
-            *error = "data value " + std::to_string(i + 1) + " is not a finite number";
+            *error = "data.y element " + std::to_string(i + 1) + " is not a finite number";
             return false;
         }
 
