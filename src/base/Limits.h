@@ -56,4 +56,14 @@ constexpr int kMaxFitVariables = 1000;
 // already years of fitting).
 constexpr int kMaxFitIterations = 1000000000;
 
+// Measured data files (vovu.data.Read): bytes of the file, data lines and
+// fields per line.  The file is held in memory while it is read (64 MiB),
+// and each data line costs about 40 bytes; real scans have thousands of
+// points, detector images read as columns a few hundred thousand.  The
+// limits keep a wrongly chosen file (an image, a log) from exhausting the
+// memory.
+constexpr unsigned long kMaxDataFileBytes = 64ul << 20;
+constexpr int kMaxDataRows = 2000000;
+constexpr int kMaxDataFields = 100;
+
 } // namespace limits

@@ -1,6 +1,7 @@
 #include "fit/DataApi.h"
 
 #include "base/Constants.h"
+#include "base/Limits.h"
 #include "fit/DataFile.h"
 #include "fit/Residuals.h"
 #include "script/ApiHelpers.h"
@@ -31,25 +32,35 @@ void CheckKnownKeys(lua_State* L, int arg, int t, const char* what, const char* 
     }
 }
 
-// A column number 1 ... kMaxDataFields from field `name` of the table at t;
-// `none` is returned for a missing field, and for 0 or false when allowZero.
-int CheckColumn(lua_State* L, int arg, int t, const char* name, int none, bool allowZero) {
+// The text of a value for "..., got <value>": numbers as in every argument
+// error, strings quoted, booleans as true and false, other values by their
+// type.
+std::string ValueText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TNUMBER) return ArgumentValueText(lua_tonumber(L, index));
+    if (lua_type(L, index) == LUA_TSTRING) return std::string("\"") + lua_tostring(L, index) + "\"";
+    if (lua_type(L, index) == LUA_TBOOLEAN) return lua_toboolean(L, index) ? "true" : "false";
+    return luaL_typename(L, index);
+}
+
+// A column number 1 ... limits::kMaxDataFields from field `name` of the
+// columns table at t; `none` is returned for a missing field, and 0 for 0 or
+// false when allowZero.  Else "Read: columns.<name> must be ...".
+int CheckColumn(lua_State* L, int t, const char* name, int none, bool allowZero) {
     const int type = lua_getfield(L, t, name);
     int column = none;
-    if (type == LUA_TNIL) {
-        column = none;
-    } else if (allowZero && type == LUA_TBOOLEAN && !lua_toboolean(L, -1)) {
+    if (allowZero && type == LUA_TBOOLEAN && !lua_toboolean(L, -1)) {
         column = 0;
-    } else {
-        int isNumber = 0;
-        const double value = lua_tonumberx(L, -1, &isNumber);
-        const bool whole = isNumber && value == std::floor(value);
+    } else if (type != LUA_TNIL) {
+        const double value = lua_tonumber(L, -1);
         const double lowest = allowZero ? 0 : 1;
-        if (!whole || value < lowest || value > kMaxDataFields)
-            luaL_argerror(L, arg,
-                          lua_pushfstring(L, "column %s must be a whole number %d to %d%s", name,
-                                          static_cast<int>(lowest), kMaxDataFields,
-                                          allowZero ? " (0 or false: none)" : ""));
+        if (type != LUA_TNUMBER || !(value == std::floor(value)) || value < lowest ||
+            value > limits::kMaxDataFields) {
+            const std::string field = std::string("columns.") + name;
+            const std::string rule = "a whole number from " + ArgumentValueText(lowest) + " to " +
+                                     ArgumentValueText(limits::kMaxDataFields) +
+                                     (allowZero ? " (0 or false: none)" : "");
+            RaiseArgumentError(L, "Read", field.c_str(), rule.c_str(), ValueText(L, -1));
+        }
         column = static_cast<int>(value);
     }
     lua_pop(L, 1);
@@ -80,27 +91,32 @@ CReadOptions CheckReadOptions(lua_State* L, int arg) {
         const int t = lua_gettop(L);
         static const char* const names[] = {"x", "y", "sigma", "resolution", nullptr};
         CheckKnownKeys(L, arg, t, "column", names);
-        options.columns.x = CheckColumn(L, arg, t, "x", 1, false);
-        options.columns.y = CheckColumn(L, arg, t, "y", 2, false);
-        options.columns.sigma = CheckColumn(L, arg, t, "sigma", 0, true);
-        options.columns.resolution = CheckColumn(L, arg, t, "resolution", 0, true);
+        options.columns.x = CheckColumn(L, t, "x", 1, false);
+        options.columns.y = CheckColumn(L, t, "y", 2, false);
+        options.columns.sigma = CheckColumn(L, t, "sigma", 0, true);
+        options.columns.resolution = CheckColumn(L, t, "resolution", 0, true);
     }
     lua_pop(L, 1);
 
     if (lua_getfield(L, arg, "x") != LUA_TNIL) {
         const char* name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
         if (!ParseXQuantity(name, &options.quantity))
-            luaL_argerror(L, arg, "option x must be \"qz\", \"theta\", \"2theta\" or \"energy\"");
+            RaiseArgumentError(L, "Read", "x", "\"qz\", \"theta\", \"2theta\" or \"energy\"",
+                               ValueText(L, -1));
         static const char* const quantityNames[] = {"qz", "theta", "2theta", "energy"};
         options.quantityName = quantityNames[static_cast<int>(options.quantity)];
     }
     lua_pop(L, 1);
 
     if (lua_getfield(L, arg, "energy") != LUA_TNIL) {
-        int isNumber = 0;
-        options.energy = lua_tonumberx(L, -1, &isNumber);
-        if (!isNumber || !(options.energy > 0.0) || !std::isfinite(options.energy))
-            luaL_argerror(L, arg, "option energy must be a positive number (eV)");
+        options.energy = lua_tonumber(L, -1);
+        if (lua_type(L, -1) != LUA_TNUMBER || !(options.energy >= limits::kMinEnergy) ||
+            !(options.energy <= limits::kMaxEnergy)) {
+            const std::string rule = "a finite number from " +
+                                     ArgumentValueText(limits::kMinEnergy) + " to " +
+                                     ArgumentValueText(limits::kMaxEnergy) + " eV";
+            RaiseArgumentError(L, "Read", "energy", rule.c_str(), ValueText(L, -1));
+        }
     }
     lua_pop(L, 1);
     return options;

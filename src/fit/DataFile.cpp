@@ -72,8 +72,8 @@ bool SplitFields(std::string_view line, std::vector<std::string_view>* fields,
                       " (two separating commas, or a comma at the start or end of the line)";
             return false;
         }
-        if (static_cast<int>(fields->size()) >= kMaxDataFields) {
-            *reason = "more than " + std::to_string(kMaxDataFields) + " fields";
+        if (static_cast<int>(fields->size()) >= limits::kMaxDataFields) {
+            *reason = "more than " + std::to_string(limits::kMaxDataFields) + " fields";
             return false;
         }
         fields->push_back(field);
@@ -128,7 +128,7 @@ bool ResolveColumns(const CDataColumns& choice, int fields, CDataColumns* resolv
 bool ValidChoice(const CDataColumns& c) {
     auto inRange = [](int column, bool optional) {
         if (optional && (column == kAutoColumn || column == 0)) return true;
-        return column >= 1 && column <= kMaxDataFields;
+        return column >= 1 && column <= limits::kMaxDataFields;
     };
     return inRange(c.x, false) && inRange(c.y, false) && inRange(c.sigma, true) &&
            inRange(c.resolution, true);
@@ -161,8 +161,9 @@ public:
             return Fail(number, Fields(m_fields.size()) + ", but the first data line (line " +
                                     std::to_string(m_firstDataLine) + ") has " +
                                     std::to_string(m_out->fields));
-        if (static_cast<int>(m_out->y.size()) >= kMaxDataRows) {
-            *m_error = m_name + ": more than " + std::to_string(kMaxDataRows) + " data lines";
+        if (static_cast<int>(m_out->y.size()) >= limits::kMaxDataRows) {
+            *m_error =
+                m_name + ": more than " + std::to_string(limits::kMaxDataRows) + " data lines";
             return false;
         }
         double x, y, sigma = 0.0, resolution = 0.0;
@@ -239,8 +240,8 @@ bool ParseDataText(const char* text, std::size_t size, const std::string& name,
         *error = name + ": invalid column choice";
         return false;
     }
-    if (size > kMaxDataFileBytes) {
-        *error = name + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB";
+    if (size > limits::kMaxDataFileBytes) {
+        *error = name + ": larger than " + std::to_string(limits::kMaxDataFileBytes >> 20) + " MiB";
         return false;
     }
     std::string_view rest(text, size);
@@ -274,7 +275,7 @@ bool ReadDataFile(const std::string& path, const CDataColumns& columns, CMeasure
     for (;;) {
         const size_t got = std::fread(buffer, 1, sizeof buffer, file);
         text.append(buffer, got);
-        if (text.size() > kMaxDataFileBytes) {
+        if (text.size() > limits::kMaxDataFileBytes) {
             tooLarge = true;
             break;
         }
@@ -288,7 +289,7 @@ bool ReadDataFile(const std::string& path, const CDataColumns& columns, CMeasure
         return false;
     }
     if (tooLarge) {
-        *error = path + ": larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MiB";
+        *error = path + ": larger than " + std::to_string(limits::kMaxDataFileBytes >> 20) + " MiB";
         return false;
     }
     return ParseDataText(text.data(), text.size(), path, columns, out, error);

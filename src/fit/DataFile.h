@@ -25,18 +25,17 @@
 // more fields; only the chosen ones must be numbers, the others are counted.
 // sigma must be positive, the resolution zero or positive.
 //
-// Limits: files of at most kMaxDataFileBytes bytes, kMaxDataRows data lines
-// and kMaxDataFields fields per line.  Every failure is a message
+// Limits (base/Limits.h): files of at most limits::kMaxDataFileBytes bytes,
+// limits::kMaxDataRows data lines and limits::kMaxDataFields fields per
+// line.  Every failure is a message
 // "<name>:<line>: <reason>" (or "<name>: <reason>" for the file as a whole).
 #pragma once
+
+#include "base/Limits.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
-
-constexpr std::size_t kMaxDataFileBytes = 64u << 20; // 64 MiB
-constexpr int kMaxDataRows = 2000000;
-constexpr int kMaxDataFields = 100;
 
 // The columns to read, 1-based.  kAutoColumn (only with the default choice)
 // takes sigma and resolution from the columns 3 and 4 when the file has them.

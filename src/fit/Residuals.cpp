@@ -1,9 +1,19 @@
 #include "fit/Residuals.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
+
+// A value in messages: "nan", "inf", "-inf", or seven significant digits.
+std::string ValueText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", value + 0.0);
+    return text;
+}
 
 // The smallest value > 0 of transform(y_j), or 0 when there is none.
 template <typename Transform>
@@ -46,13 +56,14 @@ bool ComputeResiduals(const std::vector<double>& model, const std::vector<double
     }
     for (size_t i = 0; i < sigma.size(); ++i)
         if (!(sigma[i] > 0.0) || !std::isfinite(sigma[i])) {
-            *error =
-                "data.sigma element " + std::to_string(i + 1) + " is not a positive finite number";
+            *error = "data.sigma[" + std::to_string(i + 1) + "] must be a finite number > 0, got " +
+                     ValueText(sigma[i]);
             return false;
         }
     for (size_t i = 0; i < n; ++i)
         if (!std::isfinite(y[i])) {
-            *error = "data.y element " + std::to_string(i + 1) + " is not a finite number";
+            *error = "data.y[" + std::to_string(i + 1) + "] must be a finite number, got " +
+                     ValueText(y[i]);
             return false;
         }
 

@@ -17,6 +17,8 @@ local cases = {
   function() vovu.data.Read("reflectivity.dat", {x = 2}) end,
   function() vovu.data.Read("reflectivity.dat", {x = "theta", energy = 0}) end,
   function() vovu.data.Read("reflectivity.dat", {x = "theta", energy = "x"}) end,
+  function() vovu.data.Read("reflectivity.dat", {x = "theta", energy = 0 / 0}) end,
+  function() vovu.data.Read("reflectivity.dat", {x = "theta", energy = 2e7}) end,
   function() vovu.data.Read("reflectivity.dat", {columns = {x = 1, y = 5}}) end,
   -- files
   function() vovu.data.Read("missing.dat") end,

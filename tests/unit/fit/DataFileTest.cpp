@@ -182,7 +182,7 @@ TEST(DataFile, BadLinesNameFileAndLine) {
 
 TEST(DataFile, FieldAndRowLimits) {
     std::string wide = "1";
-    for (int i = 1; i <= kMaxDataFields; ++i)
+    for (int i = 1; i <= limits::kMaxDataFields; ++i)
         wide += " 1";
     CMeasuredData data;
     std::string error;
@@ -191,11 +191,11 @@ TEST(DataFile, FieldAndRowLimits) {
     EXPECT_EQ(error, "t.dat:1: more than 100 fields");
 
     std::string rows;
-    for (int i = 0; i < kMaxDataRows; ++i)
+    for (int i = 0; i < limits::kMaxDataRows; ++i)
         rows += "1 2\n";
     ASSERT_TRUE(ParseDataText(rows.data(), rows.size(), "t.dat", CDataColumns(), &data, &error))
         << error;
-    EXPECT_EQ(data.y.size(), static_cast<size_t>(kMaxDataRows));
+    EXPECT_EQ(data.y.size(), static_cast<size_t>(limits::kMaxDataRows));
     rows += "1 2\n";
     EXPECT_FALSE(ParseDataText(rows.data(), rows.size(), "t.dat", CDataColumns(), &data, &error));
     EXPECT_EQ(error, "t.dat: more than 2000000 data lines");
@@ -233,7 +233,7 @@ TEST(DataFile, ReadsFilesAndRefusesWhatIsNoDataFile) {
     EXPECT_EQ(error, "/tmp: cannot read (Is a directory)");
 
     // One byte over the size limit (a sparse file: nothing is written).
-    ASSERT_EQ(truncate(file.path.c_str(), static_cast<off_t>(kMaxDataFileBytes) + 1), 0);
+    ASSERT_EQ(truncate(file.path.c_str(), static_cast<off_t>(limits::kMaxDataFileBytes) + 1), 0);
     EXPECT_FALSE(ReadDataFile(file.path, CDataColumns(), &data, &error));
     EXPECT_EQ(error, file.path + ": larger than 64 MiB");
 }
