@@ -27,8 +27,8 @@
 //
 // Limits (base/Limits.h): files of at most limits::kMaxDataFileBytes bytes,
 // limits::kMaxDataRows data lines and limits::kMaxDataFields fields per
-// line.  Every failure is a message
-// "<name>:<line>: <reason>" (or "<name>: <reason>" for the file as a whole).
+// line.  Every failure is a message "<name>:<line>: <reason>" (or
+// "<name>: <reason>" for the file as a whole).
 #pragma once
 
 #include "base/Limits.h"
@@ -37,8 +37,9 @@
 #include <string>
 #include <vector>
 
-// The columns to read, 1-based.  kAutoColumn (only with the default choice)
-// takes sigma and resolution from the columns 3 and 4 when the file has them.
+// The columns to read, 1-based.  kAutoColumn for sigma or resolution (the
+// default choice) takes them from the columns 3 and 4 when the file has them,
+// and then lines may have at most 4 fields.
 constexpr int kAutoColumn = -1;
 struct CDataColumns {
     int x = 1;
