@@ -1,6 +1,6 @@
 #include "atoms/Elements.h"
 
-#include "base/Fatal.h"
+#include "base/Error.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,16 +59,16 @@ const CElement& BuildElementRecord(CFactorCache& cache, const char* key, const c
     record.key = MakeText(key);
 
     const CElement* element = FindElement(symbol);
-    if (element == nullptr) Fatal("Element not found\n");
+    if (element == nullptr) Fail("Element not found\n");
     record.elementIndex = element->Z - 1;
     std::memcpy(record.coefficients, element->coefficients, sizeof record.coefficients);
 
     // A file <symbol>.ff in the working directory replaces the built-in points.
     const std::string path = std::string(symbol) + ".ff";
     const CTableFault fault = LoadElementTable(*element, path.c_str(), record.primary);
-    if (fault.kind == CTableFault::kCannotOpen) Fatal("Element not found\n");
+    if (fault.kind == CTableFault::kCannotOpen) Fail("Element not found\n");
     if (!fault.ok())
-        Fatal("Error loading or parsing file %s%s.\n", path.c_str(), fault.Suffix().c_str());
+        Fail("Error loading or parsing file %s%s.\n", path.c_str(), fault.Suffix().c_str());
 
     const double shift = ElementFormFactor(*element, q) - element->Z;
     for (CFactorPoint& point : record.primary.points)

@@ -47,8 +47,9 @@ CTableFault LoadElementTable(const CElement& element, const char* path, CFactorT
 // directory if it exists, else the built-in points; then f1 of every point is
 // shifted by f0(q) - Z, so the atom's factor is f0(q) - Z + f1(E) - i f2(E).
 // Writes "Using f(q,E) = %f + f1(E) + I*f2(E) for element %s\n" (f0, symbol)
-// to standard error.  An unknown symbol, or Z > 92 without a file, is fatal:
-// "Element not found\n".  A file that exists but is refused is fatal too:
+// to standard error.  An unknown symbol, or Z > 92 without a file, throws
+// CError "Element not found\n"; a file that exists but is refused throws
+// CError
 // "Error loading or parsing file <symbol>.ff, line N: <reason>.\n", or
 // "...: no data line.\n".
 void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q);

@@ -1,6 +1,6 @@
 #include "atoms/FactorTable.h"
 
-#include "base/Fatal.h"
+#include "base/Error.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -169,7 +169,7 @@ const CFactorData* FindFactorData(const CFactorCache& cache, const char* key) {
 
 CFactorPoint LookupFactors(const CFactorCache& cache, const CText& key, double energy) {
     const CFactorData* record = FindFactorData(cache, TextOf(key));
-    if (record == nullptr) Fatal("Not found %s\n", TextOf(key));
+    if (record == nullptr) Fail("Not found %s\n", TextOf(key));
     CFactorPoint result = record->primary.Interpolate(energy);
     if (record->secondary.nValues == 2) {
         CFactorPoint magnetic = record->secondary.Interpolate(energy);

@@ -111,5 +111,5 @@ const CFactorData* FindFactorData(const CFactorCache& cache, const char* key);
 
 // The values of the record `key` at energy (eV): values 0 .. n-1 from its
 // primary table and, when its secondary table carries 2 values, those two as
-// values 2 and 3.  A key not in the cache is fatal: "Not found %s\n".
+// values 2 and 3.  A key not in the cache throws CError "Not found %s\n".
 CFactorPoint LookupFactors(const CFactorCache& cache, const CText& key, double energy);

@@ -3,7 +3,7 @@
 // A plain value type: copies are deep unless the source is a shared view, in
 // which case the copy becomes another view of the same buffer.  Views refuse
 // every mutation of their length (push_back, assign, erase of the last
-// element, text assignment) with a fatal message, since a change through one
+// element, text assignment) by throwing CError, since a change through one
 // view would silently change the others.  Growth is capacity * 3 / 2 + 16;
 // copies allocate exactly count elements; assign reuses a large enough buffer.
 // An allocation that fails throws std::bad_alloc (the script error "out of
@@ -17,7 +17,7 @@
 // view.  Not thread-safe: the share counter is a plain integer.
 #pragma once
 
-#include "base/Fatal.h"
+#include "base/Error.h"
 
 #include <cstdint>
 #include <cstring>
@@ -169,7 +169,7 @@ private:
     }
 
     [[noreturn]] static void Refuse(const char* operation) {
-        Fatal("Error: Invalid function in CVector (%s)\n", operation);
+        Fail("Error: Invalid function in CVector (%s)\n", operation);
     }
 
     int32_t m_count = 0;
@@ -200,7 +200,7 @@ inline CText MakeText(const char* text) {
 inline void AssignText(CText& target, const char* text) {
     size_t length = std::strlen(text);
     if (length == 0) {
-        if (target.IsShared()) Fatal("Error: Invalid function in CVector (assign)\n");
+        if (target.IsShared()) Fail("Error: Invalid function in CVector (assign)\n");
         target.clear();
         return;
     }

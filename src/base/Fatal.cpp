@@ -29,3 +29,8 @@ void FatalToStdout(const char* format, ...) {
     va_start(args, format);
     WriteAndExit(stdout, format, args);
 }
+
+void FatalError(const CError& error) {
+    if (error.Where() == CError::Stream::kStandardOutput) FatalToStdout("%s", error.what());
+    Fatal("%s", error.what());
+}

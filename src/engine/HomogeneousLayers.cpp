@@ -3,7 +3,7 @@
 #include "atoms/CAtom.h"
 #include "base/ComplexMatrix.h"
 #include "base/Constants.h"
-#include "base/Fatal.h"
+#include "base/Error.h"
 #include "engine/BeamWaveVectors.h"
 #include "engine/Builder.h"
 #include "engine/ScatterMatrix.h"
@@ -21,7 +21,7 @@ struct Fresnel {
 };
 
 Complex CheckedDenominator(Complex d) {
-    if (!(Modulus(d) >= constants::kSmallModulus)) Fatal("Stop, FATAL ERROR IN HOSLAB");
+    if (!(Modulus(d) >= constants::kSmallModulus)) Fail("Stop, FATAL ERROR IN HOSLAB");
     return d;
 }
 

@@ -30,7 +30,7 @@ struct BeamWaveVectors;
 //   Tb = t32 t21 P F,  Rb = r32 + t32 r21 t23 P^2 F,
 // on the diagonal (pi at 2g, sigma at 2g + 1), all else 0.  The reference
 // planes are the film's two faces.  A Fresnel denominator of modulus below
-// 1e-10 ends the program with "Stop, FATAL ERROR IN HOSLAB".
+// 1e-10 throws CError "Stop, FATAL ERROR IN HOSLAB".
 void HOSLAB(int nbeams, Complex kappa1, Complex kappa2, Complex kappa3, double kx, double ky,
             const Complex* g, double d, CScatterMatrix* target);
 

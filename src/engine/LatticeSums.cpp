@@ -1,7 +1,7 @@
 #include "engine/LatticeSums.h"
 
 #include "base/Constants.h"
-#include "base/Fatal.h"
+#include "base/Error.h"
 #include "engine/WaveFunctions.h"
 
 #include <algorithm>
@@ -163,7 +163,7 @@ void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec
         double qy = kPar.y + j1 * b1.y + j2 * b2.y;
         double q = std::sqrt(qx * qx + qy * qy);
         Complex kappa2MinusQ2 = kappa2 - Complex(q * q);
-        if (Modulus(kappa2MinusQ2) < 1e-20) Fatal("FATAL ERROR\n");
+        if (Modulus(kappa2MinusQ2) < 1e-20) Fail("FATAL ERROR\n");
         Complex gamma = ComplexSqrt(kappa2MinusQ2);
         Complex eiPhi, qOverKappa;
         if (q > constants::kSmallModulus) {
@@ -348,7 +348,7 @@ void AssembleInteractionMatrices(ComplexMatrix xOdd, ComplexMatrix xEven, const 
 
 void XMAT(ComplexMatrix xOdd, ComplexMatrix xEven, int lmax, Complex kappa, Vec2 kPar, Vec2 a1,
           Vec2 a2, const double* elm) {
-    if (lmax > constants::kMaxLmax) Fatal("FROM XMAT: LMAX > 7");
+    if (lmax > constants::kMaxLmax) Fail("FROM XMAT: LMAX > 7");
     double area = std::fabs(a1.x * a2.y - a1.y * a2.x);
     Complex d[kMaxSums];
     KambeLatticeSums(d, lmax, kappa, kPar, a1, a2, EwaldParameter(kappa, area));

@@ -43,7 +43,7 @@ double EwaldParameter(Complex kappa, double area);
 // Lattice sums D (output, LatticeSumCount(lmax) values) for l = 0 ... 2 lmax
 // with the Ewald parameter alpha (> 0), see the file comment.  kPar (k.x,
 // k.y) and the lattice vectors a1, a2 in 1/Angstrom and Angstrom.
-// Fails fatally: a reciprocal-lattice vector q = k + g with |kappa^2 - q^2|
+// Throws CError: a reciprocal-lattice vector q = k + g with |kappa^2 - q^2|
 // below 1e-20 (a beam at grazing emergence): "FATAL ERROR"; CERF failures.
 // When Re kappa^2 <= 0 the Gaussian factors do not decay and no cut-off
 // bounds the sums (the Ewald split itself fails): each then stops after the
@@ -64,7 +64,7 @@ void AssembleInteractionMatrices(ComplexMatrix xOdd, ComplexMatrix xEven, const 
 
 // XMAT: both interaction matrices of the lattice a1, a2 for wave number kappa
 // and in-plane wave vector kPar, from KambeLatticeSums with EwaldParameter
-// and AssembleInteractionMatrices.  lmax > 7 ends the program with
+// and AssembleInteractionMatrices.  lmax > 7 throws CError
 // "FROM XMAT: LMAX > 7"; other failures as KambeLatticeSums.
 void XMAT(ComplexMatrix xOdd, ComplexMatrix xEven, int lmax, Complex kappa, Vec2 kPar, Vec2 a1,
           Vec2 a2, const double* elm);

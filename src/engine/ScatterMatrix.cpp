@@ -1,6 +1,6 @@
 #include "engine/ScatterMatrix.h"
 
-#include "base/Fatal.h"
+#include "base/Error.h"
 #include "base/LayerDoubling.h"
 #include "base/LinearAlgebraLibrary.h"
 
@@ -178,7 +178,7 @@ void PairMultiple(CScatterMatrix* a, const CScatterMatrix& b) {
 
 void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams) {
     // Checked in every mode: a mismatch would read past B's matrices.
-    if (a->N != b.N) Fatal("Error in PAIR: Dimensions do not match.");
+    if (a->N != b.N) Fail("Error in PAIR: Dimensions do not match.");
     if (a->N <= 0) return;
     if (a->msMode == 1) {
         PairKinematic(a, b, beams);

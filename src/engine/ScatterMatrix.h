@@ -89,8 +89,8 @@ void ShiftReferencePlanes(CScatterMatrix* piece, const Vec3& dF, const Vec3& dB,
 // hand-written pairing of earlier versions, for benchmarks and comparisons.
 // Offsets of A change only in mode 1.  B is read completely before A is
 // written, so B may be A.  A's work matrices are allocated on first use and
-// reused.  Different dimensions end the program with
-// "Error in PAIR: Dimensions do not match." (exit status 1).
+// reused.  Different dimensions throw CError
+// "Error in PAIR: Dimensions do not match.".
 void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams);
 
 // Replaces the piece by n copies of itself, front to back, by repeated

@@ -2,7 +2,7 @@
 
 #include "base/ComplexMatrix.h"
 #include "base/Constants.h"
-#include "base/Fatal.h"
+#include "base/Error.h"
 #include "engine/LatticeSums.h"
 #include "engine/ScatterMatrix.h"
 #include "engine/WaveFunctions.h"
@@ -76,7 +76,7 @@ void IncidentMultipoles(Complex K, const Complex q[3], int lmax, CMultipoleAmpli
 void DLMKG(int lmax, double area, const Complex q[3], int s, Complex K, bool volumeCorrection,
            bool reversed, CMultipoleAmplitudes& out) {
     if (Modulus(q[2]) < constants::kSmallModulus)
-        Fatal("Error in DLMKG: wavevector component is too close to machine accuracy\n");
+        Fail("Error in DLMKG: wavevector component is too close to machine accuracy\n");
     // -sign(k.z): the plane scatters with the same sign for light from
     // either side.
     const double side = reversed ? 1.0 : -1.0;
@@ -393,9 +393,9 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
         for (int a = 0; a < slab.atoms.size(); ++a) {
             std::unique_ptr<CAtom> atom(slab.atoms[a]->Clone());
             if (atom->DependsOnTransfer())
-                Fatal("Error in MS.INTERATOMIC: atoms made by NewElementAtom scatter with a "
-                      "factor that depends on q and cannot be used in this mode; use "
-                      "NewAtom(symbol, q)\n");
+                Fail("Error in MS.INTERATOMIC: atoms made by NewElementAtom scatter with a "
+                     "factor that depends on q and cannot be used in this mode; use "
+                     "NewAtom(symbol, q)\n");
             atom->Prepare(lmax, K, 1.0);
             for (int l = 0; l <= lmax; ++l)
                 te[l] = th[l] = Complex();

@@ -68,7 +68,7 @@ void IncidentMultipoles(Complex K, const Complex q[3], int lmax, CMultipoleAmpli
 //   W = cos(theta) (e^{-i phi} A1 + e^{i phi} A2) - sin(theta) A0,
 //   D = e^{i phi} A2 - e^{-i phi} A1,
 //   H(l,m) = (Q W, i Q D),  E(l,m) = (i Q D, -Q W)   as (pi, sigma).
-// out as for IncidentMultipoles.  |kz'| < 1e-10 ends the program with
+// out as for IncidentMultipoles.  |kz'| < 1e-10 throws CError
 // "Error in DLMKG: wavevector component is too close to machine accuracy\n".
 void DLMKG(int lmax, double area, const Complex q[3], int s, Complex K, bool volumeCorrection,
            bool reversed, CMultipoleAmplitudes& out);
@@ -157,7 +157,7 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
 // ComputeSlabIndependent.  Fails as XMAT and DLMKG do.  Atoms whose charge
 // scattering depends on the momentum transfer are refused: the waves between
 // the atoms of a sublattice run in every direction, so no single factor per
-// pair of beams describes them; such an atom ends the program with "Error in
+// pair of beams describes them; such an atom throws CError "Error in
 // MS.INTERATOMIC: atoms made by NewElementAtom scatter with a factor that
 // depends on q and cannot be used in this mode; use NewAtom(symbol, q)\n".
 void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double k[3],

@@ -1,7 +1,7 @@
 #include "engine/WaveFunctions.h"
 
 #include "base/Constants.h"
-#include "base/Fatal.h"
+#include "base/Error.h"
 
 #include <cerf.h>
 
@@ -37,7 +37,7 @@ double GauntIntegral(int l1, int m1, int l2, int m2, int l3, int m3, int lmax) {
     if (m1 + m2 + m3 != 0) return 0.0;
     if (l1 > 2 * lmax || l2 > lmax || l3 > lmax || std::abs(m1) > l1 || std::abs(m2) > l2 ||
         std::abs(m3) > l3)
-        FatalToStdout("Error\n");
+        FailToStdout("Error\n");
     if ((l1 + l2 + l3) % 2 != 0) return 0.0;
     if (l1 < std::abs(l2 - l3) || l1 > l2 + l3) return 0.0;
 
@@ -186,8 +186,8 @@ void BesselJ(Complex z, int lmax, Complex* j) {
 
 void BESSER(Complex z, int lmax, bool wantJ, bool wantY, bool wantH, Complex* j, Complex* y,
             Complex* h) {
-    if (lmax > kBesselMaxL) Fatal("LMAX IS TOO HIGH, ERROR STOP IN BESSER\n");
-    if (Modulus(z) > 10.0) Fatal("LMAX IS HIGHER THAN PREVIOUSLY GIVEN OR ARGUMENT TOO HIGH... \n");
+    if (lmax > kBesselMaxL) Fail("LMAX IS TOO HIGH, ERROR STOP IN BESSER\n");
+    if (Modulus(z) > 10.0) Fail("LMAX IS HIGHER THAN PREVIOUSLY GIVEN OR ARGUMENT TOO HIGH... \n");
     if (!wantJ && !wantY && !wantH) {
         std::fprintf(stderr, "****** ERROR WARNING FROM BESSEL: NO OUTPUT\n");
         return;
@@ -236,6 +236,6 @@ int FaddeevaChecked(Complex z, Complex* w) {
 Complex CERF(Complex z) {
     Complex w;
     int code = FaddeevaChecked(z, &w);
-    if (code != 0) Fatal("Error in CERF: return code %i\n", code);
+    if (code != 0) Fail("Error in CERF: return code %i\n", code);
     return w;
 }

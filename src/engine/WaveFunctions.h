@@ -9,7 +9,7 @@
 // (l1 l2 l3; 0 0 0) (l1 l2 l3; m1 m2 m3), from Racah's closed sum.
 // Zero when m1 + m2 + m3 != 0 (checked first), when l1 + l2 + l3 is odd or
 // when the triangle condition fails.  l1 > 2 LMAX, l2 > LMAX, l3 > LMAX or
-// |mi| > li is a program error: "Error" on standard output, exit status 1.
+// |mi| > li is a program error: CError "Error" (for standard output).
 double GauntIntegral(int l1, int m1, int l2, int m2, int l3, int m3, int lmax);
 
 // Fills the table ELM (room for 7680 doubles, enough for LMAX = 7) with
@@ -50,9 +50,9 @@ void SphericalHarmonics(Complex cosTheta, Complex sinTheta, Complex eiPhi, int l
 // |z| = 10 and is not used.)
 // j, y, h (output): lmax + 1 values each, written only when wantJ, wantY,
 // wantH (a pointer not wanted may be null).  y_l and h_l at z = 0 are not finite.
-// Fails fatally: lmax > 24 gives "LMAX IS TOO HIGH, ERROR STOP IN BESSER",
+// Throws CError: lmax > 24 gives "LMAX IS TOO HIGH, ERROR STOP IN BESSER",
 // |z| > 10 "LMAX IS HIGHER THAN PREVIOUSLY GIVEN OR ARGUMENT TOO HIGH... ",
-// both on standard error with exit status 1.  Asking for nothing prints
+// both for standard error.  Asking for nothing prints
 // "****** ERROR WARNING FROM BESSEL: NO OUTPUT" and returns.
 void BESSER(Complex z, int lmax, bool wantJ, bool wantY, bool wantH, Complex* j, Complex* y,
             Complex* h);
@@ -63,6 +63,6 @@ void BESSER(Complex z, int lmax, bool wantJ, bool wantY, bool wantH, Complex* j,
 // large), 1 when the phase 2|x y| exceeds 59473682^2, otherwise 0 and *w set.
 int FaddeevaChecked(Complex z, Complex* w);
 
-// w(z) as FaddeevaChecked; a failure ends the program with
-// "Error in CERF: return code %i" on standard error, exit status 1.
+// w(z) as FaddeevaChecked; a failure throws CError
+// "Error in CERF: return code %i".
 Complex CERF(Complex z);

@@ -1,5 +1,6 @@
 #include "script/ApiHelpers.h"
 
+#include "base/Fatal.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptError.h"
 #include "script/VectorTypes.h"
@@ -16,8 +17,8 @@ namespace {
 
 // The boundary of every script function (upvalue 1: its luaL_Reg entry).
 // Script errors raised by the interpreter are exceptions of its own type and
-// pass untouched; the two kinds caught here are raised again as script
-// errors once the handler is left.
+// pass untouched; out of memory and CScriptError are raised again as script
+// errors once the handler is left; a CError of the library ends the run.
 int CallThroughBoundary(lua_State* L) {
     const auto* entry = static_cast<const luaL_Reg*>(lua_touserdata(L, lua_upvalueindex(1)));
     std::string message;
@@ -30,6 +31,8 @@ int CallThroughBoundary(lua_State* L) {
     } catch (const CScriptError& error) {
         message = error.what();
         argument = error.Argument();
+    } catch (const CError& error) {
+        FatalError(error);
     }
     if (outOfMemory) {
         lua_pushliteral(L, "out of memory");

@@ -38,6 +38,11 @@ CAtom* CheckAtom(lua_State* L, int arg, const char* message);
 // std::bad_alloc (out of memory anywhere in the call) becomes the error
 // "out of memory", a CScriptError (script/ScriptError.h) a script error with
 // its message and the caller's position.  Both can be caught with pcall.
+// A CError of the library (base/Error.h: a condition the program cannot go
+// on from) ends the run with its message and status 1 (FatalError), as the
+// program has always ended on such conditions, also inside pcall.  No C++
+// exception ever travels through the interpreter itself, which would take it
+// for an error without a message.
 // The `functions` arrays must live for the whole run (static tables).
 
 // Pushes the function of `entry` wrapped in that boundary.

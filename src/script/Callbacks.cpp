@@ -1,6 +1,6 @@
 #include "script/Callbacks.h"
 
-#include "base/Fatal.h"
+#include "base/Error.h"
 #include "script/LuaHeaders.h"
 #include "script/ScriptError.h"
 
@@ -130,7 +130,7 @@ lua_State* Call(lua_State* L, int ref, int argumentCount,
     const int status = lua_resume(thread, L, 1);
     if (status == LUA_YIELD) throw CScriptError("cannot yield from a callback");
     if (status == LUA_ERRMEM) throw std::bad_alloc();
-    if (status != LUA_OK) Fatal("Error running lua function: %s", ErrorText(thread).c_str());
+    if (status != LUA_OK) Fail("Error running lua function: %s", ErrorText(thread).c_str());
     return thread;
 }
 

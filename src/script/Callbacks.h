@@ -11,8 +11,9 @@
 // pool, and a nested call counts towards its C-call depth.
 //
 // Outcomes of a call:
-// - the function raises an error: the program ends with
-//   "Error running lua function: %s" and the error's own message;
+// - the function raises an error: CError "Error running lua function: %s"
+//   with the error's own message, which travels through the calculation to
+//   the script boundary and ends the run there;
 // - it runs out of memory: std::bad_alloc (the script error "out of memory"
 //   at the boundary, script/ApiHelpers.h);
 // - it yields: CScriptError "cannot yield from a callback";

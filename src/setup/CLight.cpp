@@ -1,7 +1,7 @@
 #include "setup/CLight.h"
 
 #include "base/Constants.h"
-#include "base/Fatal.h"
+#include "base/Error.h"
 #include "base/Vec.h"
 #include "setup/CReciprocalLattice.h"
 
@@ -59,6 +59,13 @@ bool PlaneComponents(char letter, const Vec3& n, const Vec3& p, const Vec3& eThe
     }
 }
 
+bool IsOneOf(char letter, const char* letters) {
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (; *letters != '\0'; ++letters)
+        if (*letters == upper) return true;
+    return false;
+}
+
 } // namespace
 
 void CLight::SetEnergy(double energy) {
@@ -72,12 +79,15 @@ void CLight::SetThetaPhi(double thetaDeg, double phiDeg) {
     Update();
 }
 
+// An unknown letter is refused before anything changes.
 void CLight::SetPolarization(char letter) {
+    if (!IsOneOf(letter, "SPLR")) Fail("Error: Polarization unknown");
     polarization = letter;
     Update();
 }
 
 void CLight::SetFilter(char letter) {
+    if (!IsOneOf(letter, "NSPLR")) Fail("Error: Polarization filter unknown");
     filter = letter;
     Update();
 }
@@ -103,7 +113,7 @@ void CLight::Update() {
         amplitudeSigma = Complex(0.0, -c * s);
         break;
     default:
-        Fatal("Error: Polarization unknown");
+        Fail("Error: Polarization unknown");
     }
     switch (std::toupper(static_cast<unsigned char>(filter))) {
     case 'N':
@@ -127,7 +137,7 @@ void CLight::Update() {
         filterSigma = Complex(0.0, -c);
         break;
     default:
-        Fatal("Error: Polarization filter unknown");
+        Fail("Error: Polarization filter unknown");
     }
     const double t = theta * constants::kDegToRad, p = phi * constants::kDegToRad;
     k[0] = k0 * std::sin(t) * std::cos(p);
@@ -165,7 +175,7 @@ void CLight::ApplyScatteringPlane(Complex g) {
         filterPi = Complex(1.0);
         filterSigma = Complex(1.0);
     } else if (!PlaneComponents(filter, n, pOut, eTheta, ePhi, filterPi, filterSigma)) {
-        Fatal("Error: Polarization filter unknown");
+        Fail("Error: Polarization filter unknown");
     }
 }
 
@@ -180,7 +190,7 @@ int SetBraggIncidence(CLight& light, const CReciprocalLattice& lattice, int h, i
     if (G.x * G.x + G.z * G.z < 1e-5) a = {1.0, 0.0, 0.0};
     if (Dot(Cross(a, G), Cross(a, G)) < 1e-5) a = {kHalfSqrt2, kHalfSqrt2, 0.0};
     if (Dot(Cross(a, G), Cross(a, G)) < 1e-5)
-        Fatal("Error: Cannot find scattering plane for plane normal %f %f %f\n", G.x, G.y, G.z);
+        Fail("Error: Cannot find scattering plane for plane normal %f %f %f\n", G.x, G.y, G.z);
 
     const double g2 = Dot(G, G);
     const Vec3 e1 = Unit(a - Scaled(G, Dot(a, G) / g2));

@@ -32,13 +32,14 @@ public:
     void SetEnergy(double energy);
     // Both angles in degrees; then Update.
     void SetThetaPhi(double thetaDeg, double phiDeg);
-    // Stores the letter; then Update (an unknown letter is fatal).
+    // Stores the letter; then Update.  An unknown letter throws CError (as
+    // Update does) and changes nothing.
     void SetPolarization(char letter);
     void SetFilter(char letter);
 
     // Recomputes the amplitudes from the polarization letter, the filter
     // weights from the filter letter and k from k0, theta and phi.  An unknown
-    // letter ends the program ("Error: Polarization unknown",
+    // letter throws CError ("Error: Polarization unknown",
     // "Error: Polarization filter unknown").
     void Update();
 
@@ -64,6 +65,6 @@ public:
 // -1 with nothing changed when that beam is not in the beam set, when
 // |G| > 2 k0, when the geometry cannot be met, or when L = 0 (G in the
 // surface plane, where the construction has no solution).  A G of (almost)
-// zero length ends the program ("Cannot find scattering plane").
+// zero length throws CError ("Cannot find scattering plane").
 int SetBraggIncidence(CLight& light, const CReciprocalLattice& lattice, int h, int k, double l,
                       double psiDeg);

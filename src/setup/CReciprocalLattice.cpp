@@ -1,7 +1,7 @@
 #include "setup/CReciprocalLattice.h"
 
 #include "base/Constants.h"
-#include "base/Fatal.h"
+#include "base/Error.h"
 #include "setup/CLight.h"
 
 #include <algorithm>
@@ -86,7 +86,7 @@ int CReciprocalLattice::FindBeam(int h, int k) const {
 
 void CReciprocalLattice::FillIncidentAmplitudes(const CLight& light, CVector<Complex>& v) const {
     if (v.size() != 2 * N)
-        Fatal("Error: assertion \"EINCID.size() == 2*IGMAX\" failed in CReciprocalLattice\n");
+        Fail("Error: assertion \"EINCID.size() == 2*IGMAX\" failed in CReciprocalLattice\n");
     for (Complex& entry : v)
         entry = Complex();
     v[0] = light.amplitudePi;
@@ -183,8 +183,8 @@ bool GenerateBeamsInRadius(Vec2 b1, Vec2 b2, double radius, CVector<int>& H, CVe
     const double cross = s.x * l.y - s.y * l.x;
     const double dsq = cross * cross / scan.smin;
     if (!(dsq > 0.0) || !std::isfinite(dsq) || !std::isfinite(scan.smax))
-        Fatal("Error: Cannot generate beams: the reciprocal lattice vectors span no cell\n");
-    if (!std::isfinite(radius)) Fatal("Error: Cannot generate beams for the radius %g\n", radius);
+        Fail("Error: Cannot generate beams: the reciprocal lattice vectors span no cell\n");
+    if (!std::isfinite(radius)) Fail("Error: Cannot generate beams for the radius %g\n", radius);
     // The circle holds about pi r^2 / |S x L| points; far more than allowed
     // is refused without scanning (this also covers r^2 = inf).
     const double estimate = constants::kPi * radius * radius / std::fabs(cross);

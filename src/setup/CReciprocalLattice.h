@@ -57,7 +57,7 @@ public:
 
     // The incident amplitude vector: 2N entries, all 0 but v[0] = the
     // light's pi and v[1] its sigma amplitude (only the specular beam is
-    // incident).  v must already hold 2N entries, else the program ends.
+    // incident).  v must already hold 2N entries, else CError is thrown.
     void FillIncidentAmplitudes(const CLight& light, CVector<Complex>& v) const;
 };
 
@@ -75,7 +75,7 @@ public:
 //     the integer k >= 1 nearest to its minimum, so no beam is missed; the
 //     order of the beams the first scan finds is unchanged.
 // A degenerate lattice (|S x L| = 0 or not finite) or a radius that is not
-// finite ends the program.  At most maxCount beams are appended: when the
+// finite throws CError.  At most maxCount beams are appended: when the
 // circle holds more (judged first from its area, pi r^2 / |b1 x b2|, so a
 // huge radius costs nothing), false is returned and the lists hold an
 // incomplete set.

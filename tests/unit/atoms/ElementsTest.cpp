@@ -2,6 +2,8 @@
 
 #include "atoms/IsotropicAtoms.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -169,9 +171,9 @@ TEST_F(ElementFilesTest, SymbolFileReplacesBuiltInPoints) {
     EXPECT_NEAR(cache[1].primary.points[1].values[0], 91 + SumOfA(*FindElement("Np")) - 93, 1e-12);
 }
 
-// A symbol file that exists but is refused ends the program with a message
-// naming the file and the line; it never falls back to the built-in points.
-TEST_F(ElementFilesTest, RefusedSymbolFilesAreFatal) {
+// A symbol file that exists but is refused is an error with a message naming
+// the file and the line; it never falls back to the built-in points.
+TEST_F(ElementFilesTest, RefusedSymbolFilesAreAnError) {
     struct Case {
         const char* symbol;
         const char* text;
@@ -187,18 +189,16 @@ TEST_F(ElementFilesTest, RefusedSymbolFilesAreFatal) {
     for (const Case& c : cases) {
         Write((std::string(c.symbol) + ".ff").c_str(), c.text);
         CFactorCache cache;
-        EXPECT_EXIT(BuildElementFactors(cache, "k", c.symbol, 0), ::testing::ExitedWithCode(1),
-                    std::string("^Error loading or parsing file ") + c.message + "$")
+        EXPECT_ERROR(BuildElementFactors(cache, "k", c.symbol, 0),
+                     std::string("^Error loading or parsing file ") + c.message + "$")
             << c.symbol;
     }
 }
 
-TEST_F(ElementFilesTest, UnknownElementsAreFatal) {
+TEST_F(ElementFilesTest, UnknownElementsAreAnError) {
     CFactorCache cache;
     for (const char* symbol : {"FE", "Xx", "Es"})
-        EXPECT_EXIT(BuildElementFactors(cache, "k", symbol, 0), ::testing::ExitedWithCode(1),
-                    "^Element not found\n$")
-            << symbol;
+        EXPECT_ERROR(BuildElementFactors(cache, "k", symbol, 0), "^Element not found\n$") << symbol;
 }
 
 // The element atom of NewElementAtom: the forward factor f0(0) - Z + f1 - i f2

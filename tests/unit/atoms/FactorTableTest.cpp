@@ -1,5 +1,7 @@
 #include "atoms/FactorTable.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -225,8 +227,7 @@ TEST(FactorCache, LookupCombinesPrimaryAndMagneticTables) {
     EXPECT_EQ(FindFactorData(cache, "magneti"), nullptr);
 }
 
-TEST(FactorCacheDeathTest, MissingKeyIsFatal) {
+TEST(FactorCache, MissingKeyIsAnError) {
     CFactorCache cache;
-    EXPECT_EXIT(LookupFactors(cache, MakeText("matfactora7"), 100), ::testing::ExitedWithCode(1),
-                "^Not found matfactora7\n$");
+    EXPECT_ERROR(LookupFactors(cache, MakeText("matfactora7"), 100), "^Not found matfactora7\n$");
 }

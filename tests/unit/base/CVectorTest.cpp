@@ -1,5 +1,7 @@
 #include "base/CVector.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,40 +71,40 @@ TEST(CVector, SharedViewsFollowTheirCounter) {
     EXPECT_FALSE(view2.IsShared());
 }
 
-using CVectorDeathTest = ::testing::Test;
+using CVectorViews = ::testing::Test;
 
-TEST_F(CVectorDeathTest, ViewsRefuseLengthChanges) {
+TEST_F(CVectorViews, ViewsRefuseLengthChanges) {
     auto makeView = [] {
         CVector<int> owner;
         owner.push_back(1);
         owner.ShareBuffer();
         return owner; // copy of a view is a view
     };
-    EXPECT_EXIT(
+    EXPECT_ERROR(
         {
             CVector<int> v = makeView();
             v.push_back(2);
         },
-        ::testing::ExitedWithCode(1), "^Error: Invalid function in CVector \\(push_back\\)\n$");
-    EXPECT_EXIT(
+        "^Error: Invalid function in CVector \\(push_back\\)\n$");
+    EXPECT_ERROR(
         {
             CVector<int> v = makeView();
             v.assign(3, 0);
         },
-        ::testing::ExitedWithCode(1), "^Error: Invalid function in CVector \\(assign\\)\n$");
-    EXPECT_EXIT(
+        "^Error: Invalid function in CVector \\(assign\\)\n$");
+    EXPECT_ERROR(
         {
             CVector<int> v = makeView();
             v.erase_last();
         },
-        ::testing::ExitedWithCode(1), "^Error: Invalid function in CVector \\(erase\\)\n$");
-    EXPECT_EXIT(
+        "^Error: Invalid function in CVector \\(erase\\)\n$");
+    EXPECT_ERROR(
         {
             CText t = MakeText("abc");
             t.ShareBuffer();
             AssignText(t, "xyz");
         },
-        ::testing::ExitedWithCode(1), "^Error: Invalid function in CVector \\(assign\\)\n$");
+        "^Error: Invalid function in CVector \\(assign\\)\n$");
 }
 
 TEST(CText, TextsKeepTheirTerminatingZero) {

@@ -1,6 +1,8 @@
 #include "base/Constants.h"
 #include "engine/WaveFunctions.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,9 +101,16 @@ TEST(GauntIntegral, KnownValuesAndOrderOfChecks) {
                 << l << " " << m;
 }
 
-TEST(GauntIntegralDeathTest, OutOfRangeIndicesEndTheProgram) {
-    EXPECT_EXIT(GauntIntegral(3, 0, 2, 0, 1, 0, 1), ::testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(GauntIntegral(1, 2, 1, -2, 0, 0, 1), ::testing::ExitedWithCode(1), "");
+TEST(GauntIntegral, OutOfRangeIndicesAreAnError) {
+    EXPECT_ERROR(GauntIntegral(3, 0, 2, 0, 1, 0, 1), "^Error\n$");
+    EXPECT_ERROR(GauntIntegral(1, 2, 1, -2, 0, 0, 1), "^Error\n$");
+    // The message has always gone to standard output.
+    try {
+        GauntIntegral(3, 0, 2, 0, 1, 0, 1);
+        ADD_FAILURE() << "no error";
+    } catch (const CError& error) {
+        EXPECT_EQ(error.Where(), CError::Stream::kStandardOutput);
+    }
 }
 
 TEST(FillElmTable, EntryCountsPerLmax) {

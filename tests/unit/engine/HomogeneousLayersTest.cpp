@@ -3,6 +3,8 @@
 
 #include "engine/HomogeneousLayers.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 using namespace film;
@@ -41,12 +43,12 @@ TEST(HOSLAB, ZeroThicknessBetweenEqualOuterMediaIsTheIdentity) {
     }
 }
 
-TEST(HOSLAB, VanishingDenominatorIsFatal) {
+TEST(HOSLAB, VanishingDenominatorIsAnError) {
     // A beam at exact grazing emergence in equal media: kz = 0 everywhere.
     const Complex g[] = {Complex(0.0)};
     CScatterMatrix m(2);
-    EXPECT_EXIT(HOSLAB(1, Complex(4.0), Complex(4.0), Complex(4.0), 4.0, 0.0, g, 1.0, &m),
-                testing::ExitedWithCode(1), "^Stop, FATAL ERROR IN HOSLAB$");
+    EXPECT_ERROR(HOSLAB(1, Complex(4.0), Complex(4.0), Complex(4.0), 4.0, 0.0, g, 1.0, &m),
+                 "^Stop, FATAL ERROR IN HOSLAB$");
 }
 
 TEST(InterfaceProfile, StepAndErrorFunction) {

@@ -4,6 +4,8 @@
 #include "base/Constants.h"
 #include "engine/WaveFunctions.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -86,19 +88,19 @@ TEST(XMAT, NearNeighboursInteract) {
     EXPECT_GT(Modulus(odd.m[0][0]), 1e-2);
 }
 
-TEST(XMATDeathTest, LmaxAboveSevenEndsTheProgram) {
+TEST(XMAT, LmaxAboveSevenIsAnError) {
     std::vector<double> elm(constants::kElmTableSize, 0.0);
     MarkedMatrix odd, even;
-    EXPECT_EXIT(XMAT(odd.m, even.m, 8, Complex(2.0, 0.1), Vec2{}, kA1, kA2, elm.data()),
-                testing::ExitedWithCode(1), "^FROM XMAT: LMAX > 7$");
+    EXPECT_ERROR(XMAT(odd.m, even.m, 8, Complex(2.0, 0.1), Vec2{}, kA1, kA2, elm.data()),
+                 "^FROM XMAT: LMAX > 7$");
 }
 
-TEST(XMATDeathTest, BeamAtGrazingEmergenceEndsTheProgram) {
+TEST(XMAT, BeamAtGrazingEmergenceIsAnError) {
     std::vector<double> elm(constants::kElmTableSize, 0.0);
     MarkedMatrix odd, even;
     // |k| equals the real wave number: the specular beam runs along the surface.
-    EXPECT_EXIT(XMAT(odd.m, even.m, 1, Complex(2.0), Vec2{1.2, 1.6}, kA1, kA2, elm.data()),
-                testing::ExitedWithCode(1), "^FATAL ERROR\n$");
+    EXPECT_ERROR(XMAT(odd.m, even.m, 1, Complex(2.0), Vec2{1.2, 1.6}, kA1, kA2, elm.data()),
+                 "^FATAL ERROR\n$");
 }
 
 // The sums run to the cut-off their Gaussian factors imply, however many

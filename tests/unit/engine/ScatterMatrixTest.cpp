@@ -4,6 +4,8 @@
 
 #include "PieceTestHelpers.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -222,14 +224,12 @@ TEST(PAIR, PairingWithItselfEqualsPairingWithACopy) {
     }
 }
 
-TEST(PAIRDeathTest, MismatchedDimensionsEndTheProgram) {
+TEST(PAIR, MismatchedDimensionsAreAnError) {
     BeamWaveVectors beams = FourBeams(1.0);
     for (int mode : {1, 2, 3}) {
         CScatterMatrix a = RandomPiece(8, 1, mode);
         CScatterMatrix b = RandomPiece(6, 2, mode);
-        EXPECT_EXIT(PAIR(&a, b, beams), testing::ExitedWithCode(1),
-                    "^Error in PAIR: Dimensions do not match\\.$")
-            << mode;
+        EXPECT_ERROR(PAIR(&a, b, beams), "^Error in PAIR: Dimensions do not match\\.$") << mode;
     }
 }
 

@@ -5,6 +5,8 @@
 #include "engine/SlabScattering.h"
 #include "engine/WaveFunctions.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 using namespace film;
@@ -120,7 +122,7 @@ TEST(SlabRoutines, LayerValueReachesTheAtomsOnlyInTheIndependentRoutine) {
     EXPECT_GT(Modulus(a.Rf[1][1] - b.Rf[1][1]), 1e-6);
 }
 
-TEST(SlabRoutines, GrazingEmergenceIsFatal) {
+TEST(SlabRoutines, GrazingEmergenceIsAnError) {
     SlabCase s;
     // Beam (1, 0) leaves exactly along the surface: |k + g| = K.
     s.k[0] = 4.05 - s.lattice.g[1].re;
@@ -130,6 +132,6 @@ TEST(SlabRoutines, GrazingEmergenceIsFatal) {
     CSlab slab;
     AddAtomToSlab(slab, &atom, Vec3{});
     CScatterMatrix m(6);
-    EXPECT_EXIT(s.Compute(false, slab, &m), testing::ExitedWithCode(1),
-                "^Error in DLMKG: wavevector component is too close to machine accuracy\n$");
+    EXPECT_ERROR(s.Compute(false, slab, &m),
+                 "^Error in DLMKG: wavevector component is too close to machine accuracy\n$");
 }

@@ -4,6 +4,8 @@
 
 #include "base/Constants.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -259,17 +261,16 @@ TEST(BESSER, AcceptsModulusTenExactly) {
     ExpectNear(std::sin(C(6, -8)) / C(6, -8), j[0], 1e-12, "j0");
 }
 
-TEST(BESSERDeathTest, ArgumentAboveTenEndsTheProgram) {
+TEST(BESSER, ArgumentAboveTenIsAnError) {
     Complex j[2];
-    EXPECT_EXIT(BESSER(Complex(10.0000001), 1, true, false, false, j, nullptr, nullptr),
-                testing::ExitedWithCode(1),
-                "^LMAX IS HIGHER THAN PREVIOUSLY GIVEN OR ARGUMENT TOO HIGH\\.\\.\\. \n$");
+    EXPECT_ERROR(BESSER(Complex(10.0000001), 1, true, false, false, j, nullptr, nullptr),
+                 "^LMAX IS HIGHER THAN PREVIOUSLY GIVEN OR ARGUMENT TOO HIGH\\.\\.\\. \n$");
 }
 
-TEST(BESSERDeathTest, OrderAbove24EndsTheProgram) {
+TEST(BESSER, OrderAbove24IsAnError) {
     Complex j[26];
-    EXPECT_EXIT(BESSER(Complex(1.0), 25, true, false, false, j, nullptr, nullptr),
-                testing::ExitedWithCode(1), "^LMAX IS TOO HIGH, ERROR STOP IN BESSER\n$");
+    EXPECT_ERROR(BESSER(Complex(1.0), 25, true, false, false, j, nullptr, nullptr),
+                 "^LMAX IS TOO HIGH, ERROR STOP IN BESSER\n$");
 }
 
 // ===== Faddeeva function =====
@@ -327,11 +328,9 @@ TEST(CERF, OverflowCodesInLowerHalfPlane) {
     }
 }
 
-TEST(CERFDeathTest, FailureEndsTheProgramWithItsCode) {
-    EXPECT_EXIT(CERF(Complex(0.0, -30.0)), testing::ExitedWithCode(1),
-                "^Error in CERF: return code -1\n$");
-    EXPECT_EXIT(CERF(Complex(5e7, -5e7)), testing::ExitedWithCode(1),
-                "^Error in CERF: return code 1\n$");
+TEST(CERF, FailureIsAnErrorWithItsCode) {
+    EXPECT_ERROR(CERF(Complex(0.0, -30.0)), "^Error in CERF: return code -1\n$");
+    EXPECT_ERROR(CERF(Complex(5e7, -5e7)), "^Error in CERF: return code 1\n$");
 }
 
 } // namespace

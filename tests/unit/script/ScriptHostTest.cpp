@@ -9,6 +9,8 @@
 #include "script/ScriptError.h"
 #include "setup/CSimulation.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -190,12 +192,12 @@ TEST_F(ScriptHost, TheBoundaryTurnsProgramFailuresIntoScriptErrors) {
 }
 
 using ScriptHostDeathTest = ScriptHost;
+using ScriptHostErrors = ScriptHost;
 
-TEST_F(ScriptHostDeathTest, FailingCallbackEndsTheProgram) {
+TEST_F(ScriptHostErrors, FailingCallbackIsAnError) {
     ASSERT_EQ(Run("function broken(e, layer) error('no data at ' .. e, 0) end"), "");
     int ref = Reference("broken");
-    EXPECT_EXIT(CallPairFunction(L, ref, 5, 0), ::testing::ExitedWithCode(1),
-                "^Error running lua function: no data at 5.0$");
+    EXPECT_ERROR(CallPairFunction(L, ref, 5, 0), "^Error running lua function: no data at 5.0$");
 }
 
 // A calculation that runs out of memory raises the script error "out of

@@ -3,6 +3,8 @@
 #include "setup/CLight.h"
 #include "setup/CReciprocalLattice.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,12 +45,12 @@ TEST(Light, AmplitudesAndFilterWeightsByLetter) {
     }
 }
 
-TEST(Light, UnknownLettersEndTheProgram) {
+TEST(Light, UnknownLettersAreRefusedAndChangeNothing) {
     CLight light;
-    EXPECT_EXIT(light.SetPolarization('x'), testing::ExitedWithCode(1),
-                "^Error: Polarization unknown$");
-    EXPECT_EXIT(light.SetFilter('Q'), testing::ExitedWithCode(1),
-                "^Error: Polarization filter unknown$");
+    EXPECT_ERROR(light.SetPolarization('x'), "^Error: Polarization unknown$");
+    EXPECT_ERROR(light.SetFilter('Q'), "^Error: Polarization filter unknown$");
+    EXPECT_EQ(light.polarization, 'S');
+    EXPECT_EQ(light.filter, 'N');
 }
 
 TEST(Light, EnergyAndDirection) {
@@ -184,8 +186,8 @@ TEST(BraggIncidence, DefaultLattice) {
     light.SetEnergy(8000);                                        // k0 = 4.05 > pi
     EXPECT_EQ(SetBraggIncidence(light, lattice, 0, 0, 1, 0), 0);
     EXPECT_GT(light.theta, 90.0);
-    EXPECT_EXIT(SetBraggIncidence(light, lattice, 0, 0, 0, 0), testing::ExitedWithCode(1),
-                "Error: Cannot find scattering plane for plane normal 0.000000 0.000000 0.000000");
+    EXPECT_ERROR(SetBraggIncidence(light, lattice, 0, 0, 0, 0),
+                 "Error: Cannot find scattering plane for plane normal 0.000000 0.000000 0.000000");
 }
 
 // The field vector pi e_theta + sigma e_phi of the amplitudes, and of the

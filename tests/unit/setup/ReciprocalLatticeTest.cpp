@@ -2,6 +2,8 @@
 #include "setup/CLight.h"
 #include "setup/CReciprocalLattice.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -184,11 +186,10 @@ TEST(BeamGeneration, CompleteAgainstBruteForce) {
     }
 }
 
-TEST(BeamGeneration, DegenerateLatticeEndsTheProgram) {
+TEST(BeamGeneration, DegenerateLatticeIsAnError) {
     CVector<int> H, K;
     CVector<double> lengths;
-    EXPECT_EXIT(GenerateBeamsInRadius({1, 0}, {2, 0}, 3.0, H, K, lengths),
-                testing::ExitedWithCode(1), "span no cell");
+    EXPECT_ERROR(GenerateBeamsInRadius({1, 0}, {2, 0}, 3.0, H, K, lengths), "span no cell");
 }
 
 TEST(ReciprocalLattice, SetLatticeComputesTheReciprocalBasis) {
@@ -273,8 +274,7 @@ TEST(ReciprocalLattice, IncidentAmplitudesOnlyInTheSpecularBeam) {
         EXPECT_EQ(v[n], Complex()) << n;
 
     v.assign(2 * lattice.N - 1, Complex());
-    EXPECT_EXIT(lattice.FillIncidentAmplitudes(light, v), testing::ExitedWithCode(1),
-                "EINCID.size\\(\\) == 2\\*IGMAX");
+    EXPECT_ERROR(lattice.FillIncidentAmplitudes(light, v), "EINCID.size\\(\\) == 2\\*IGMAX");
 }
 
 } // namespace
