@@ -12,9 +12,9 @@
 //   BM_PairingManyBeams      BM_ManyBeams (13 beams, LMAX 2, 20*(0,1))
 //   BM_PairingSpecular       BM_MultilayerScan/10 (one beam)
 #include "atoms/IsotropicAtoms.h"
-#include "engine/Builder.h"
-#include "engine/ScatterMatrix.h"
-#include "results/Intensities.h"
+#include "engine/Model.h"
+#include "engine/Workspace.h"
+#include "results/Calculation.h"
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
 
@@ -30,6 +30,7 @@ struct Workload {
     CSimulation sim;
     CScatteringFactorAtom heavy{Complex(26.0, -3.5)};
     CScatteringFactorAtom light{Complex(8.0, -0.1)};
+    CWorkspace ws;
 
     explicit Workload(int lmax) {
         sim.LMAX = lmax;
@@ -41,12 +42,13 @@ struct Workload {
         AddAtomToSlab(sim.slabs[0], &heavy, Vec3{0.0, 0.0, 0.0});
         AddAtomToSlab(sim.slabs[1], &light, Vec3{1.5, 1.5, 0.0});
     }
+    // As vovu.Scatter: the state frozen, then one calculation in the kept
+    // workspace.
     void Run(double thetaDeg) {
         sim.light.SetThetaPhi(thetaDeg, 0.0);
-        CScatterMatrix stack(2 * sim.lattice.N);
-        BuildScatterMatrix(sim, &stack);
-        ComputeIntensities(sim, stack);
-        benchmark::DoNotOptimize(sim.reflected[0]);
+        const CModel model = FreezeModel(sim);
+        const CResult result = Calculate(model, sim.light, ws);
+        benchmark::DoNotOptimize(result.reflected[0]);
     }
     void Layer(const char* name, const char* text) {
         CLayerSpec spec;

@@ -95,6 +95,11 @@ public:
     virtual bool DependsOnTransfer() const { return false; }
     virtual Complex TransferCorrection(double /*q*/) const { return Complex(); }
 
+    // Whether Prepare calls factor functions (PairFunction), which the
+    // script fills with calls into the interpreter: such a model may be
+    // prepared only on the thread that owns the interpreter.
+    virtual bool UsesFactorFunctions() const { return false; }
+
     CVector<Complex> TE; // electric t-matrix diagonal per l (scalar models)
     CVector<Complex> TH; // magnetic t-matrix diagonal per l (scalar models; zero)
     CText dataKey;       // key of the model's factor-cache record; empty if none

@@ -43,6 +43,7 @@ public:
     explicit CScatteringFactorFunctionAtom(PairFunction function) : fn(std::move(function)) {}
     void Prepare(int32_t lmax, const Complex& k, double layerValue) override;
     CAtom* Clone() const override { return new CScatteringFactorFunctionAtom(*this); }
+    bool UsesFactorFunctions() const override { return true; }
 
     PairFunction fn;
 };

@@ -73,6 +73,7 @@ public:
           phi(phiRad) {}
     void Prepare(int32_t lmax, const Complex& k, double layerValue) override;
     CAtom* Clone() const override { return new CMagneticFunctionAtom(*this); }
+    bool UsesFactorFunctions() const override { return true; }
 
     PairFunction fnCharge;
     PairFunction fnMagnetic;
@@ -109,6 +110,7 @@ public:
         : fnA(std::move(a)), fnC(std::move(c)) {}
     void Prepare(int32_t lmax, const Complex& k, double layerValue) override;
     CAtom* Clone() const override { return new CTetragonalFunctionAtom(*this); }
+    bool UsesFactorFunctions() const override { return true; }
 
     PairFunction fnA; // xx and yy
     PairFunction fnC; // zz

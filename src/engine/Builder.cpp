@@ -1,51 +1,54 @@
 #include "engine/Builder.h"
 
-#include "atoms/CAtom.h"
 #include "engine/BeamWaveVectors.h"
 #include "engine/HomogeneousLayers.h"
+#include "engine/Model.h"
 #include "engine/ScatterMatrix.h"
 #include "engine/SlabScattering.h"
-#include "setup/CSimulation.h"
-#include "setup/LayerList.h"
+#include "engine/Workspace.h"
+#include "setup/CLight.h"
 #include "setup/Structure.h"
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
-// A zero matrix of the calculation's dimension and modes.
-std::unique_ptr<CScatterMatrix> NewPiece(const CSimulation& sim, const BeamWaveVectors& beams) {
-    auto piece = std::make_unique<CScatterMatrix>(2 * beams.Count());
-    piece->msMode = sim.multipleScattering;
-    piece->mAccuracy = sim.matrixAccuracy;
-    return piece;
+// A piece made ready: the identity (or zero) with zero offsets.
+void Reset(CScatterMatrix& m, bool identity) {
+    if (identity)
+        m.SetIdentity();
+    else
+        m.Zero();
+    m.frontOffset = 0.0;
+    m.backOffset = 0.0;
 }
 
-// One level of a structure text being built into output.
+// One level of a structure text being built into output; depth is the
+// level's nesting depth, which picks its scratch matrices in the workspace.
 class BuildLevel : public CStructureLevel {
 public:
-    BuildLevel(CSimulation& sim, const BeamWaveVectors& beams, CScatterMatrix* output)
-        : m_sim(sim), m_beams(beams), m_output(output) {}
+    BuildLevel(const CModel& model, const CLight& light, CWorkspace& ws, const SlabNotice& notice,
+               CScatterMatrix* output, int depth)
+        : m_model(model), m_light(light), m_ws(ws), m_notice(notice), m_output(output),
+          m_depth(depth), m_n(2 * ws.beams.Count()) {}
 
     bool Empty() const { return m_first; }
 
     bool Slab(int slab, int number) override {
-        m_sim.layerIndex = number;
-        const double w = number < m_sim.fieldFactors.size() ? m_sim.fieldFactors[number] : 1.0;
-        if (!m_scratch) m_scratch = NewPiece(m_sim, m_beams);
-        ComputeSlabMatrix(m_sim, m_sim.slabs[slab], w, m_beams, m_scratch.get());
-        Append(*m_scratch);
+        if (m_notice) m_notice(number);
+        CScatterMatrix& piece = CWorkspace::Get(m_ws.slabPieces, m_depth, m_n);
+        ComputeSlabMatrix(m_model, m_light, m_model.slabs[slab], m_model.LayerValue(number),
+                          m_ws.beams, &piece);
+        Append(piece);
         return true;
     }
 
-    bool Name(const char* name) override {
-        const int n = FindLayer(m_sim, name);
-        if (n < 0) {
+    bool Name(const char* name, int entry) override {
+        if (entry < 0) {
             std::fprintf(stderr, "Error: Variable %s not found\n", name);
             return false;
         }
-        Append(m_sim.namedMatrices[n]);
+        Append(*m_ws.named[entry]);
         return true;
     }
 
@@ -53,13 +56,16 @@ public:
         // Zero (or fewer) repetitions contribute nothing, as when the text
         // is expanded or averaged; the walk still reads the contents.
         if (count < 1) return true;
-        std::unique_ptr<CScatterMatrix> group = NewPiece(m_sim, m_beams);
-        group->SetIdentity();
-        BuildLevel inner(m_sim, m_beams, group.get());
+        CScatterMatrix& group = CWorkspace::Get(m_ws.groups, m_depth, m_n);
+        Reset(group, true);
+        BuildLevel inner(m_model, m_light, m_ws, m_notice, &group, m_depth + 1);
         if (!contents.Walk(inner)) return false;
         if (inner.Empty()) return true;
-        Repeat(group.get(), count, m_beams);
-        Append(*group);
+        if (count > 1) {
+            CScatterMatrix& power = CWorkspace::Get(m_ws.powers, m_depth, m_n);
+            Repeat(&group, count, m_ws.beams, m_model.mode, &power);
+        }
+        Append(group);
         return true;
     }
 
@@ -70,91 +76,75 @@ private:
             *m_output = element;
             m_first = false;
         } else {
-            PAIR(m_output, element, m_beams);
+            PAIR(m_output, element, m_ws.beams, m_model.mode);
         }
     }
 
-    CSimulation& m_sim;
-    const BeamWaveVectors& m_beams;
+    const CModel& m_model;
+    const CLight& m_light;
+    CWorkspace& m_ws;
+    const SlabNotice& m_notice;
     CScatterMatrix* m_output;
-    std::unique_ptr<CScatterMatrix> m_scratch; // slab matrices of this level
+    int m_depth;
+    int m_n;
     bool m_first = true;
 };
 
 } // namespace
 
-void ComputeSlabMatrix(const CSimulation& sim, const CSlab& slab, double layerValue,
-                       const BeamWaveVectors& beams, CScatterMatrix* out) {
-    const Complex K(sim.light.k0);
-    if (sim.multipleScattering == kMsInteratomic)
-        ComputeSlabInteratomic(sim.LMAX, slab, K, sim.light.k, sim.lattice, sim.elm,
-                               sim.volumeCorrection, out);
+void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& slab,
+                       double layerValue, const BeamWaveVectors& beams, CScatterMatrix* out) {
+    const Complex K(light.k0);
+    if (model.Interatomic())
+        ComputeSlabInteratomic(model.lmax, slab, K, light.k, model.lattice,
+                               model.gaunt ? model.gaunt->Data() : nullptr, model.volumeCorrection,
+                               out);
     else
-        ComputeSlabIndependent(sim.LMAX, slab, layerValue, K, sim.light.k, sim.lattice,
-                               sim.volumeCorrection, out);
-    out->msMode = sim.multipleScattering;
-    out->mAccuracy = sim.matrixAccuracy;
+        ComputeSlabIndependent(model.lmax, slab, layerValue, K, light.k, model.lattice,
+                               model.volumeCorrection, out);
     out->frontOffset = 0.0;
     out->backOffset = 0.0;
     ShiftReferencePlanes(out, slab.dL, slab.dR, beams);
 }
 
-bool BuildStructureMatrix(CSimulation& sim, const char* text, CScatterMatrix* output,
-                          const BeamWaveVectors& beams) {
-    BuildLevel level(sim, beams, output);
-    return WalkStructure(text, sim.slabs.size(), level);
+bool BuildStructureMatrix(const CModel& model, const CLight& light, const CStructure& text,
+                          CScatterMatrix* output, CWorkspace& ws, const SlabNotice& notice) {
+    BuildLevel level(model, light, ws, notice, output, 0);
+    return WalkStructure(text, level);
 }
 
-bool SumStructureScattering(const CSimulation& sim, const char* text, Complex* sum,
-                            double* thickness) {
-    const Complex k0(sim.light.k0);
-    const int lmax = sim.LMAX;
-    AtomForwardValue value = [&](CAtom* atom) {
-        std::unique_ptr<CAtom> copy(atom->Clone());
-        copy->Prepare(lmax, k0, 1.0);
-        Complex te[2], th[2];
-        copy->GetIsotropicT(te, th, 1);
-        return te[1];
-    };
-    return AverageStructure(sim, text, value, *sum, *thickness);
-}
+bool BuildFilm(const CModel& model, const CLight& light, CWorkspace& ws, const SlabNotice& notice) {
+    ComputeBeamWaveVectors(light.k, light.k0, model.lattice.g.data(), model.lattice.N, &ws.beams);
+    const int n = 2 * ws.beams.Count();
+    if (ws.stack.N != n) ws.stack = CScatterMatrix(n);
+    Reset(ws.stack, false);
 
-bool BuildScatterMatrix(CSimulation& sim, CScatterMatrix* result) {
-    BeamWaveVectors beams;
-    ComputeBeamWaveVectors(sim.light.k, sim.light.k0, sim.lattice.g.data(), sim.lattice.N, &beams);
-
-    const int n = 2 * beams.Count();
     bool ok = true;
-    {
-        std::unique_ptr<CScatterMatrix> zero = NewPiece(sim, beams);
-        sim.namedMatrices.assign(sim.layers.size(), *zero);
-    }
-    std::unique_ptr<CScatterMatrix> scratch;
-    for (int i = 0; ok && i < sim.layers.size(); ++i) {
-        const CLayerSpec& spec = sim.layers[i];
-        CScatterMatrix* entry = &sim.namedMatrices[i];
-        switch (spec.kind) {
+    const int layerCount = static_cast<int>(model.layers.size());
+    for (int i = 0; i < layerCount; ++i)
+        Reset(CWorkspace::Get(ws.named, i, n), false);
+    for (int i = 0; ok && i < layerCount; ++i) {
+        const CModelLayer& layer = model.layers[i];
+        CScatterMatrix* entry = ws.named[i].get();
+        switch (layer.kind) {
         case kLayerCrystal:
             entry->SetIdentity();
-            ok = BuildStructureMatrix(sim, TextOf(spec.structure), entry, beams);
+            ok = BuildStructureMatrix(model, light, layer.structure, entry, ws, notice);
             break;
         case kLayerHomogeneous:
-            ok = BuildHomogeneousLayer(sim, spec, beams, entry);
+            ok = BuildHomogeneousLayer(model, light, layer, ws.beams, entry);
             break;
         case kLayerInterface:
-            if (!scratch) scratch = NewPiece(sim, beams);
-            ok = BuildInterfaceLayer(sim, spec, beams, entry, scratch.get());
+            ok = BuildInterfaceLayer(model, light, layer, ws.beams, entry,
+                                     &CWorkspace::Get(ws.slices, 0, n));
             break;
         default: // an unknown kind stays a zero matrix
             break;
         }
     }
     if (ok) {
-        if (result->N != n) *result = CScatterMatrix(n);
-        result->SetIdentity();
-        result->msMode = sim.multipleScattering;
-        result->mAccuracy = sim.matrixAccuracy;
-        ok = BuildStructureMatrix(sim, TextOf(sim.structure), result, beams);
+        ws.stack.SetIdentity();
+        ok = BuildStructureMatrix(model, light, model.film, &ws.stack, ws, notice);
     }
     return ok;
 }

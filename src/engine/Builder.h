@@ -1,29 +1,36 @@
-// The scatter-matrix builder: turns the film described by a CSimulation into
-// one CScatterMatrix.
+// The scatter-matrix builder: turns the film of a frozen model into one
+// CScatterMatrix for one light setting.
 //
 // The structure texts are evaluated with the one shared walk of
-// setup/Structure.h.  In a text, a slab index stands for the slab's matrices
-// (computed at every occurrence, with the occurrence's layer value), a name
-// for the finished matrix of that named layer, and a group for its contents
-// repeated by doubling; elements are joined front to back with PAIR in the
-// calculation's mode.  An evaluation error is reported where it is found
-// (the specific message) and travels back as a false return value through
-// every level; BuildScatterMatrix then returns false, and the script
-// function that asked for the build raises kCouldNotInterpret as a script
-// error (the general message).
+// setup/Structure.h over the model's parsed texts.  In a text, a slab index
+// stands for the slab's matrices (computed at every occurrence, with the
+// occurrence's layer value), a name for the finished matrix of that named
+// layer, and a group for its contents repeated by doubling; elements are
+// joined front to back with PAIR in the model's mode.  An evaluation error
+// is reported where it is found (the specific message) and travels back as a
+// false return value through every level; BuildFilm returns false, and the
+// script function that asked for the calculation raises kCouldNotInterpret as
+// a script error (the general message).
 //
 // In the KINEMATIC mode only the reflection of a stack is physical: every
 // slab piece carries the unscattered wave (identity) in its transmission, and
 // the kinematic pairing adds pieces, so a stack of n slabs transmits about n.
 // Homogeneous pieces carry their thickness as reference-plane offsets (d/2
 // on each side, like a slab), so the kinematic pairing places them too.
+//
+// The builder reads the model and the light and writes only the workspace.
 #pragma once
 
 #include "base/Complex.h"
 
-class CSimulation;
+#include <functional>
+
+class CLight;
+class CModel;
 class CSlab;
 class CScatterMatrix;
+class CStructure;
+class CWorkspace;
 struct BeamWaveVectors;
 
 // The script error of every calculation whose film cannot be built or
@@ -31,41 +38,40 @@ struct BeamWaveVectors;
 constexpr const char* kCouldNotInterpret =
     "Error in BuildScatterMatrix: Could not interpret script";
 
-// Builds the whole film of sim into result (constructed by the caller with
-// dimension 2 x beams):
-//  1. the beam wave vectors of the current light and beam set;
-//  2. sim.namedMatrices: one matrix per named layer, in list order (crystal
-//     texts built like a film, homogeneous layers and interfaces by
+// Called before each slab occurrence is computed, with its number: the
+// builder's slab counter on its level (each group and each named text counts
+// from 0), the field calculation's position in the expanded film.  The
+// script publishes it to its factor functions (GetLayerIndex).
+using SlabNotice = std::function<void(int number)>;
+
+// Builds the whole film of model for light into ws.stack:
+//  1. ws.beams: the beam wave vectors of the light and beam set;
+//  2. ws.named: one matrix per named layer, in list order (crystal texts
+//     built like a film, homogeneous layers and interfaces by
 //     HomogeneousLayers.h); a crystal text naming a later entry sees a zero
 //     matrix;
-//  3. result = identity, then the film structure string.
-// Returns false after the first evaluation error (its specific message
-// written); result then holds what had been built (untouched after an error
-// in step 2) and must not be used: callers build into a matrix of their own
-// and keep it only on success.
-bool BuildScatterMatrix(CSimulation& sim, CScatterMatrix* result);
+//  3. ws.stack = identity, then the film structure.
+// ws.stack starts as the zero matrix of dimension 2 x beams with zero
+// offsets.  Returns false after the first evaluation error (its specific
+// message written); ws.stack then holds what had been built and must not be
+// used.
+bool BuildFilm(const CModel& model, const CLight& light, CWorkspace& ws,
+               const SlabNotice& notice = SlabNotice());
 
-// Evaluates text into output (which holds the identity or a previous result
-// that the first element replaces; an expression without elements leaves it
-// as it is).  Slab occurrences are counted from 0 on every level (each group
-// and each named text restarts); before each slab the count is stored in
-// sim.layerIndex and sim.fieldFactors[count] (1.0 beyond the list) is the
-// layer value.  A group repeated fewer than once contributes nothing.
-// Returns false after an evaluation error (message written).
-bool BuildStructureMatrix(CSimulation& sim, const char* text, CScatterMatrix* output,
-                          const BeamWaveVectors& beams);
+// Evaluates a parsed text into output (which holds the identity or a
+// previous result that the first element replaces; an expression without
+// elements leaves it as it is).  Slab occurrences are counted from 0 on every
+// level (each group and each named text restarts); before each slab notice
+// gets the count and model.LayerValue(count) is the layer value.  A group
+// repeated fewer than once contributes nothing.  ws.beams must be those of
+// light.  Returns false after an evaluation error (message written).
+bool BuildStructureMatrix(const CModel& model, const CLight& light, const CStructure& text,
+                          CScatterMatrix* output, CWorkspace& ws,
+                          const SlabNotice& notice = SlabNotice());
 
 // The matrices of one slab occurrence with layer value w, its reference
 // planes moved to its faces (dL in front, dR behind): the interatomic routine
 // in mode INTERATOMIC, the independent-atom routine otherwise.  out has
-// dimension 2 x beams and gets sim's modes and offsets dL.z, dR.z.
-void ComputeSlabMatrix(const CSimulation& sim, const CSlab& slab, double layerValue,
-                       const BeamWaveVectors& beams, CScatterMatrix* out);
-
-// The averaged medium of a structure text: sum = the dipole t-matrix entry
-// te[1] of every atom occurrence (each a clone prepared at (k0, 0), layer
-// value 1), thickness = the total slab thickness (Angstrom).  Names must
-// denote crystal entries.  Returns false after an evaluation error (message
-// written).
-bool SumStructureScattering(const CSimulation& sim, const char* text, Complex* sum,
-                            double* thickness);
+// dimension 2 x beams and gets the offsets dL.z, dR.z.
+void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& slab,
+                       double layerValue, const BeamWaveVectors& beams, CScatterMatrix* out);

@@ -5,12 +5,13 @@
 #include "base/Constants.h"
 #include "base/Error.h"
 #include "engine/BeamWaveVectors.h"
-#include "engine/Builder.h"
+#include "engine/Model.h"
 #include "engine/ScatterMatrix.h"
-#include "setup/CLayerSpec.h"
-#include "setup/CSimulation.h"
+#include "setup/CLight.h"
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -43,15 +44,99 @@ void Interface(Complex kappaA, Complex kappaB, Complex kzA, Complex kzB, Fresnel
 constexpr double kFourPiElectronRadius = 3.5411282514460565e-4;
 
 // Dielectric constant of a structure text, or false after an evaluation error.
-bool StructureDielectric(const CSimulation& sim, const CText& text, Complex* eps) {
+bool StructureDielectric(const CModel& model, double k0, const CStructure& text, Complex* eps) {
     Complex sum;
     double thickness = 0.0;
-    if (!SumStructureScattering(sim, TextOf(text), &sum, &thickness)) return false;
-    *eps = AverageDielectricConstant(sum, thickness, sim.lattice.area, sim.light.k0);
+    if (!SumStructureScattering(model, k0, text, &sum, &thickness)) return false;
+    *eps = AverageDielectricConstant(sum, thickness, model.lattice.area, k0);
     return true;
 }
 
+class AverageLevel : public CStructureLevel {
+public:
+    AverageLevel(const CModel& model, const AtomForwardValue& value, std::vector<int>& chain,
+                 int depth)
+        : m_model(model), m_value(value), m_chain(chain), m_depth(depth) {}
+
+    Complex sum;            // electrons
+    double thickness = 0.0; // Angstrom
+
+    bool Slab(int slab, int) override {
+        const CSlab& s = m_model.slabs[slab];
+        for (int a = 0; a < s.atoms.size(); ++a)
+            sum += m_value(*s.atoms[a]);
+        thickness += s.thickness;
+        return true;
+    }
+    bool Name(const char* name, int entry) override {
+        if (entry < 0) {
+            std::fprintf(stderr, "Error: Variable %s not found\n", name);
+            return false;
+        }
+        const CModelLayer& layer = m_model.layers[entry];
+        if (layer.kind != kLayerCrystal) {
+            std::fprintf(stderr, "Error: Building homogeneous slabs by using homogeneous slabs is "
+                                 "not supported yet.\n");
+            return false;
+        }
+        for (int open : m_chain)
+            if (open == entry) {
+                std::fprintf(stderr, "Error: Variable %s contains itself\n", name);
+                return false;
+            }
+        // The entry's text continues this level, one nesting step deeper.
+        if (m_depth + 1 >= kMaxStructureDepth) {
+            std::fprintf(stderr, "Error: Structure nested deeper than %d levels in variable %s\n",
+                         kMaxStructureDepth, name);
+            return false;
+        }
+        m_chain.push_back(entry);
+        ++m_depth;
+        const bool ok = WalkStructure(layer.structure, *this, m_depth);
+        --m_depth;
+        m_chain.pop_back();
+        return ok;
+    }
+    bool Group(int count, CGroupContents& contents) override {
+        AverageLevel inner(m_model, m_value, m_chain, contents.Depth());
+        if (!contents.Walk(inner)) return false;
+        sum += inner.sum * static_cast<double>(count);
+        thickness += inner.thickness * count;
+        return true;
+    }
+
+private:
+    const CModel& m_model;
+    const AtomForwardValue& m_value;
+    std::vector<int>& m_chain; // named entries being averaged, outermost first
+    int m_depth;               // nesting depth of the text being walked
+};
+
 } // namespace
+
+bool AverageStructure(const CModel& model, const CStructure& text, const AtomForwardValue& value,
+                      Complex& sum, double& thickness) {
+    std::vector<int> chain;
+    AverageLevel level(model, value, chain, 0);
+    const bool ok = WalkStructure(text, level);
+    sum = level.sum;
+    thickness = level.thickness;
+    return ok;
+}
+
+bool SumStructureScattering(const CModel& model, double k0, const CStructure& text, Complex* sum,
+                            double* thickness) {
+    const Complex K(k0);
+    const int lmax = model.lmax;
+    AtomForwardValue value = [&](const CAtom& atom) {
+        std::unique_ptr<CAtom> copy(atom.Clone());
+        copy->Prepare(lmax, K, 1.0);
+        Complex te[2], th[2];
+        copy->GetIsotropicT(te, th, 1);
+        return te[1];
+    };
+    return AverageStructure(model, text, value, *sum, *thickness);
+}
 
 void HOSLAB(int nbeams, Complex kappa1, Complex kappa2, Complex kappa3, double kx, double ky,
             const Complex* g, double d, CScatterMatrix* target) {
@@ -92,16 +177,16 @@ Complex AverageDielectricConstant(Complex sum, double thickness, double area, do
     return Complex(1.0) - Complex(0.0, factor) * density;
 }
 
-bool BuildHomogeneousLayer(const CSimulation& sim, const CLayerSpec& spec,
+bool BuildHomogeneousLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
                            const BeamWaveVectors& beams, CScatterMatrix* target) {
     Complex sum;
     double thickness = 0.0;
-    if (!SumStructureScattering(sim, TextOf(spec.structure), &sum, &thickness)) return false;
-    const double k0 = sim.light.k0;
-    const Complex eps = AverageDielectricConstant(sum, thickness, sim.lattice.area, k0);
+    const double k0 = light.k0;
+    if (!SumStructureScattering(model, k0, layer.structure, &sum, &thickness)) return false;
+    const Complex eps = AverageDielectricConstant(sum, thickness, model.lattice.area, k0);
     const Complex vacuum(k0);
-    HOSLAB(beams.Count(), vacuum, k0 * ComplexSqrt(eps), vacuum, sim.light.k[0], sim.light.k[1],
-           sim.lattice.g.data(), thickness, target);
+    HOSLAB(beams.Count(), vacuum, k0 * ComplexSqrt(eps), vacuum, light.k[0], light.k[1],
+           model.lattice.g.data(), thickness, target);
     return true;
 }
 
@@ -111,33 +196,29 @@ double InterfaceProfile(double z, double sigma) {
     return 0.5 * (1.0 + std::erf(z / sigma * 0.7071067811865475));
 }
 
-bool BuildInterfaceLayer(const CSimulation& sim, const CLayerSpec& spec,
+bool BuildInterfaceLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
                          const BeamWaveVectors& beams, CScatterMatrix* target,
                          CScatterMatrix* scratch) {
+    const double k0 = light.k0;
     Complex epsTop, epsBottom;
-    if (!StructureDielectric(sim, spec.structure, &epsTop)) return false;
-    if (!StructureDielectric(sim, spec.bottomStructure, &epsBottom)) return false;
+    if (!StructureDielectric(model, k0, layer.structure, &epsTop)) return false;
+    if (!StructureDielectric(model, k0, layer.bottomStructure, &epsBottom)) return false;
     target->SetIdentity();
-    const int n = spec.slices;
+    const int n = layer.slices;
     if (n < 1) return true;
-    const double k0 = sim.light.k0;
     const Complex vacuum(k0);
-    const double c = spec.thickness / n;
-    double z = 0.5 * (c - spec.thickness);
+    const double c = layer.thickness / n;
+    double z = 0.5 * (c - layer.thickness);
     for (int i = 0; i < n; ++i, z += c) {
-        const Complex eps = epsTop + InterfaceProfile(z, spec.roughness) * (epsBottom - epsTop);
-        HOSLAB(beams.Count(), vacuum, k0 * ComplexSqrt(eps), vacuum, sim.light.k[0], sim.light.k[1],
-               sim.lattice.g.data(), c, scratch);
-        if (i == 0) {
-            // The identity is neutral only in the full modes; start the
-            // stack with the first slice itself.
-            const int ms = target->msMode, acc = target->mAccuracy;
+        const Complex eps = epsTop + InterfaceProfile(z, layer.roughness) * (epsBottom - epsTop);
+        HOSLAB(beams.Count(), vacuum, k0 * ComplexSqrt(eps), vacuum, light.k[0], light.k[1],
+               model.lattice.g.data(), c, scratch);
+        // The identity is neutral only in the full modes; start the stack
+        // with the first slice itself.
+        if (i == 0)
             *target = *scratch;
-            target->msMode = ms;
-            target->mAccuracy = acc;
-        } else {
-            PAIR(target, *scratch, beams);
-        }
+        else
+            PAIR(target, *scratch, beams, model.mode);
     }
     return true;
 }

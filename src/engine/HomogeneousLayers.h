@@ -3,8 +3,9 @@
 // A homogeneous medium does not mix beams: every matrix made here is
 // diagonal, each beam keeps its in-plane wave vector and each polarization
 // component its own Fresnel coefficients.  The medium of a structure text is
-// the average of its atoms: with S the sum of the atoms' dipole t-matrix
-// entries and V the total slab thickness (SumStructureScattering),
+// the average of its atoms (AverageStructure, SumStructureScattering): with
+// S the sum of the atoms' dipole t-matrix entries and V the total slab
+// thickness,
 //   S' = S / (V A) (S when V = 0),   eps = 1 - i (6 pi / k0^3) S',
 // which for scalar atoms (t = -i (2/3) r_e k0 f) is eps = 1 - 4 pi r_e rho f / k0^2
 // with the atom density rho.  The wave number in the medium is
@@ -12,11 +13,17 @@
 #pragma once
 
 #include "base/Complex.h"
+#include "engine/Modes.h"
 
+#include <functional>
+
+class CAtom;
+class CLight;
+class CModel;
 class CScatterMatrix;
-class CSimulation;
-class CLayerSpec;
+class CStructure;
 struct BeamWaveVectors;
+struct CModelLayer;
 
 // The exact matrices of a homogeneous film of wave number kappa2 and thickness
 // d (Angstrom) between a medium kappa1 in front and kappa3 behind, for nbeams
@@ -39,11 +46,33 @@ void HOSLAB(int nbeams, Complex kappa1, Complex kappa2, Complex kappa3, double k
 // Angstrom), at vacuum wave number k0 (1/Angstrom).
 Complex AverageDielectricConstant(Complex sum, double thickness, double area, double k0);
 
+// The forward scattering value of one atom (electrons), supplied by the
+// caller, which knows the energy and the atom models.
+using AtomForwardValue = std::function<Complex(const CAtom& atom)>;
+
+// Averages a parsed text over the slabs and named layers of the model: sum =
+// the sum of value(atom) over every atom occurrence, thickness = the total
+// slab thickness (Angstrom).  A name must denote a crystal entry, whose text
+// is averaged in place ("Error: Variable %s not found\n"; "Error: Building
+// homogeneous slabs by using homogeneous slabs is not supported yet.\n" for
+// a homogeneous or interface entry; "Error: Variable %s contains itself\n"
+// for a crystal entry reached again through its own text).  A group adds
+// count times its contents.  Returns false after an error (message written).
+bool AverageStructure(const CModel& model, const CStructure& text, const AtomForwardValue& value,
+                      Complex& sum, double& thickness);
+
+// The averaged medium of a parsed text at wave number k0 (1/Angstrom): sum =
+// the dipole t-matrix entry te[1] of every atom occurrence (each a clone
+// prepared at (k0, 0), layer value 1), thickness = the total slab thickness
+// (Angstrom).  Returns false after an evaluation error (message written).
+bool SumStructureScattering(const CModel& model, double k0, const CStructure& text, Complex* sum,
+                            double* thickness);
+
 // The matrices of a homogeneous named layer (kind HOMOGENEOUS): its structure
 // text averaged into one medium of the text's total slab thickness, vacuum on
 // both sides.  Returns false after an evaluation error of the text (the
 // message is already written); target is then untouched.
-bool BuildHomogeneousLayer(const CSimulation& sim, const CLayerSpec& spec,
+bool BuildHomogeneousLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
                            const BeamWaveVectors& beams, CScatterMatrix* target);
 
 // The matrices of a rough interface (kind INTERFACE) of thickness d, roughness
@@ -51,14 +80,14 @@ bool BuildHomogeneousLayer(const CSimulation& sim, const CLayerSpec& spec,
 // phi(z) = (1 + erf(z / (sigma sqrt 2)))/2, sampled at the slice centres
 // z = (c - d)/2 + i c, c = d/N, from the top structure towards the bottom
 // one.  Every slice is a HOSLAB film between vacuum on both sides, and the
-// slices are joined with PAIR in target's mode: pieces are always joined
+// slices are joined with PAIR in the model's mode: pieces are always joined
 // through vacuum, so embedding a slice between its neighbours' media would
 // count every internal step of the profile twice.  sigma = 0 gives the sharp
 // step, and a slice centred exactly on the interface then takes the mean of
 // the two media; a negative sigma counts as its modulus.  N < 1 leaves target
 // the identity.  scratch: any matrix of target's dimension, overwritten.
 // Returns false after an evaluation error (message already written).
-bool BuildInterfaceLayer(const CSimulation& sim, const CLayerSpec& spec,
+bool BuildInterfaceLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
                          const BeamWaveVectors& beams, CScatterMatrix* target,
                          CScatterMatrix* scratch);
 

@@ -63,8 +63,6 @@ CScatterMatrix& CScatterMatrix::operator=(const CScatterMatrix& other) {
             for (long e = 0; e < count; ++e)
                 to[m][0][e] = from[m][0][e];
     }
-    msMode = other.msMode;
-    mAccuracy = other.mAccuracy;
     frontOffset = other.frontOffset;
     backOffset = other.backOffset;
     return *this;
@@ -140,19 +138,19 @@ void PairKinematic(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVec
 }
 
 // The kernel of the products and the doubling: the library's for M.BLAS,
-// the earlier hand-written pairing for the internal value -1 (benchmarks and
-// comparisons), otherwise the fastest for the size.
-PairingKernel KernelFor(int mAccuracy, int n) {
-    if (mAccuracy == 2) return PairingKernel::kLibrary;
-    if (mAccuracy == -1) return PairingKernel::kReference;
+// the earlier hand-written pairing for the internal reference products
+// (benchmarks and comparisons), otherwise the fastest for the size.
+PairingKernel KernelFor(EMatrixProduct product, int n) {
+    if (product == EMatrixProduct::kBlas) return PairingKernel::kLibrary;
+    if (product == EMatrixProduct::kReference) return PairingKernel::kReference;
     return ChoosePairingKernel(n);
 }
 
-void PairSinglePass(CScatterMatrix* a, const CScatterMatrix& b) {
+void PairSinglePass(CScatterMatrix* a, const CScatterMatrix& b, EMatrixProduct mode) {
     const int n = a->N;
-    auto product = (a->mAccuracy == 0)                                     ? MatMulDiagonal
-                   : KernelFor(a->mAccuracy, n) == PairingKernel::kLibrary ? LibraryMatMul
-                                                                           : MatMul;
+    auto product = (mode == EMatrixProduct::kDiagonal)             ? MatMulDiagonal
+                   : KernelFor(mode, n) == PairingKernel::kLibrary ? LibraryMatMul
+                                                                   : MatMul;
     ComplexMatrix* w = a->work;
     product(w[0], b.Tf, a->Tf, n); // Tf
     product(w[1], a->Tb, b.Tb, n); // Tb
@@ -169,42 +167,51 @@ void PairSinglePass(CScatterMatrix* a, const CScatterMatrix& b) {
     std::swap(a->Tb, w[1]);
 }
 
-void PairMultiple(CScatterMatrix* a, const CScatterMatrix& b) {
-    DoubleLayers(KernelFor(a->mAccuracy, a->N), &a->Tf, &a->Rb, &a->Rf, &a->Tb, b.Tf, b.Rb, b.Rf,
-                 b.Tb, a->work, a->pivots.data(), a->column.data(), a->N);
+void PairMultiple(CScatterMatrix* a, const CScatterMatrix& b, EMatrixProduct mode) {
+    DoubleLayers(KernelFor(mode, a->N), &a->Tf, &a->Rb, &a->Rf, &a->Tb, b.Tf, b.Rb, b.Rf, b.Tb,
+                 a->work, a->pivots.data(), a->column.data(), a->N);
 }
 
 } // namespace
 
-void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams) {
+void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams,
+          CPairMode mode) {
     // Checked in every mode: a mismatch would read past B's matrices.
     if (a->N != b.N) Fail("Error in PAIR: Dimensions do not match.");
     if (a->N <= 0) return;
-    if (a->msMode == 1) {
+    switch (mode.scattering) {
+    case EScattering::kKinematic:
         PairKinematic(a, b, beams);
-        return;
+        break;
+    case EScattering::kNone:
+        a->EnsureWork();
+        PairSinglePass(a, b, mode.product);
+        break;
+    case EScattering::kLayer:
+    case EScattering::kInteratomic:
+        a->EnsureWork();
+        PairMultiple(a, b, mode.product);
+        break;
     }
-    a->EnsureWork();
-    if (a->msMode == 2)
-        PairSinglePass(a, b);
-    else
-        PairMultiple(a, b);
 }
 
-void Repeat(CScatterMatrix* piece, int n, const BeamWaveVectors& beams) {
+void Repeat(CScatterMatrix* piece, int n, const BeamWaveVectors& beams, CPairMode mode,
+            CScatterMatrix* power) {
     if (n <= 1) return;
-    CScatterMatrix power(*piece); // piece^(2^k)
+    CScatterMatrix own;
+    if (power == nullptr) power = &own;
+    *power = *piece; // piece^(2^k)
     bool empty = true;
     while (n > 0) {
         if (n % 2 == 1) {
             if (empty)
-                *piece = power;
+                *piece = *power;
             else
-                PAIR(piece, power, beams);
+                PAIR(piece, *power, beams, mode);
             empty = false;
             --n;
         }
         n /= 2;
-        if (n > 0) PAIR(&power, power, beams); // doubling
+        if (n > 0) PAIR(power, *power, beams, mode); // doubling
     }
 }

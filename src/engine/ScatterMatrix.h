@@ -17,6 +17,7 @@
 #include "base/ComplexMatrix.h"
 #include "base/Vec.h"
 #include "engine/BeamWaveVectors.h"
+#include "engine/Modes.h"
 
 class CScatterMatrix {
 public:
@@ -25,8 +26,6 @@ public:
     ComplexMatrix Rf = nullptr; // front -> front reflection
     ComplexMatrix Tb = nullptr; // back -> front transmission
     int N = 0;                  // dimension, 2 * number of beams
-    int msMode = 3;             // multiple-scattering mode (MS constant value) for PAIR
-    int mAccuracy = 1;          // matrix accuracy (M constant value; see PAIR)
     ComplexMatrix work[6] = {}; // scratch of PAIR, allocated on first need, then kept
     CVector<int> pivots;        // 2N pivot records of PAIR's two factorisations
     CVector<Complex> column;    // N values: one column in PAIR's solves
@@ -38,8 +37,8 @@ public:
     CScatterMatrix(const CScatterMatrix& other);
     ~CScatterMatrix();
 
-    // Copies the four main matrices (reallocating them when N differs), the
-    // modes and the offsets; the work matrices stay as they are.
+    // Copies the four main matrices (reallocating them when N differs) and
+    // the offsets; the work matrices stay as they are.
     CScatterMatrix& operator=(const CScatterMatrix& other);
 
     void Zero();        // all elements of the four main matrices 0
@@ -68,31 +67,36 @@ private:
 void ShiftReferencePlanes(CScatterMatrix* piece, const Vec3& dF, const Vec3& dB,
                           const BeamWaveVectors& beams);
 
-// Appends piece B behind stack A (A in front), in A's mode msMode:
-//  1 KINEMATIC: single scatterings with consistent phases.  A's back plane
+// Appends piece B behind stack A (A in front), in the mode's scattering:
+//  KINEMATIC: single scatterings with consistent phases.  A's back plane
 //    moves behind B (by B.frontOffset + B.backOffset), a copy of B has its
 //    front plane moved to A's front (by A.frontOffset + A.backOffset), and
 //    the four matrices are added.  A.backOffset grows by B's total.
-//  2 NONE: one pass through each piece, Tf = B.Tf A.Tf, Tb = A.Tb B.Tb,
+//  NONE: one pass through each piece, Tf = B.Tf A.Tf, Tb = A.Tb B.Tb,
 //    Rf = A.Rf + A.Tb B.Rf A.Tf, Rb = B.Rb + B.Tf A.Rb B.Tb; products by
-//    MatMul, or MatMulDiagonal when A.mAccuracy is 0 (DIAGONAL).
-//  3 and above (LAYER, INTERATOMIC): all multiple reflections,
+//    MatMul, or MatMulDiagonal when the mode's product is DIAGONAL.
+//  LAYER, INTERATOMIC: all multiple reflections,
 //    Tf = B.Tf (I - A.Rb B.Rf)^-1 A.Tf,  Tb = A.Tb (I - B.Rf A.Rb)^-1 B.Tb,
 //    Rf = A.Rf + A.Tb B.Rf (I - A.Rb B.Rf)^-1 A.Tf,
 //    Rb = B.Rb + B.Tf A.Rb (I - B.Rf A.Rb)^-1 B.Tb,
 //    by DoubleLayers (a singular I - A.Rb B.Rf gives non-finite values).
-// The matrix accuracy chooses the kernels: 2 (BLAS) always the library's
-// (zgemm, zgetrf/zgetrs); 0 (DIAGONAL, in mode 2 the first-order product),
-// 1 (FULL) and any other value the fastest for the size (ChoosePairingKernel:
-// closed form for one beam, hand-written loops for few beams, the library's
-// from kLibraryPairingThreshold on); -1, which no script constant has, the
-// hand-written pairing of earlier versions, for benchmarks and comparisons.
-// Offsets of A change only in mode 1.  B is read completely before A is
+// The mode's product chooses the kernels: BLAS always the library's (zgemm,
+// zgetrf/zgetrs); DIAGONAL (in the NONE mode the first-order product) and
+// FULL the fastest for the size (ChoosePairingKernel: closed form for one
+// beam, hand-written loops for few beams, the library's from
+// kLibraryPairingThreshold on); REFERENCE, which no script constant names,
+// the hand-written pairing of earlier versions, for benchmarks and
+// comparisons.
+// Offsets of A change only in the KINEMATIC mode.  B is read completely before A is
 // written, so B may be A.  A's work matrices are allocated on first use and
 // reused.  Different dimensions throw CError
 // "Error in PAIR: Dimensions do not match.".
-void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams);
+void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams,
+          CPairMode mode = CPairMode());
 
 // Replaces the piece by n copies of itself, front to back, by repeated
-// doubling (about 2 log2(n) pairings).  n < 1 leaves it unchanged.
-void Repeat(CScatterMatrix* piece, int n, const BeamWaveVectors& beams);
+// doubling (about 2 log2(n) pairings) in the mode.  n < 1 leaves it unchanged.
+// power: a matrix of the piece's dimension for the doublings (overwritten),
+// or null for one of its own.
+void Repeat(CScatterMatrix* piece, int n, const BeamWaveVectors& beams,
+            CPairMode mode = CPairMode(), CScatterMatrix* power = nullptr);

@@ -4,39 +4,41 @@
 #include "base/Complex.h"
 #include "engine/BeamWaveVectors.h"
 #include "engine/Builder.h"
+#include "engine/Model.h"
 #include "engine/ScatterMatrix.h"
-#include "setup/CSimulation.h"
+#include "engine/Workspace.h"
+#include "setup/CLight.h"
 #include "setup/Structure.h"
 
 #include <cmath>
 
-bool ComputeLayerFields(CSimulation& sim) {
+bool ComputeLayerFields(const CModel& model, const CLight& light, CWorkspace& ws,
+                        CVector<double>& values, const SlabNotice& notice) {
     CVector<int> sequence;
-    if (!ExpandStructure(TextOf(sim.structure), sim.slabs.size(), sequence)) return false;
+    if (!ExpandStructure(model.film, sequence)) return false;
 
-    const int n = 2 * sim.lattice.N;
-    CScatterMatrix slabMatrix(n);
-    slabMatrix.msMode = sim.multipleScattering;
-    slabMatrix.mAccuracy = sim.matrixAccuracy;
-    BeamWaveVectors beams;
-    ComputeBeamWaveVectors(sim.light.k, sim.light.k0, sim.lattice.g.data(), sim.lattice.N, &beams);
+    const int nbeams = model.lattice.N;
+    const int n = 2 * nbeams;
+    CScatterMatrix& slabMatrix = CWorkspace::Get(ws.slabPieces, 0, n);
+    ComputeBeamWaveVectors(light.k, light.k0, model.lattice.g.data(), nbeams, &ws.beams);
 
-    CVector<Complex> amplitude, next;
+    CVector<Complex>& amplitude = ws.amplitude;
+    CVector<Complex>& next = ws.next;
     amplitude.assign(n, Complex());
     next.assign(n, Complex());
-    sim.lattice.FillIncidentAmplitudes(sim.light, amplitude);
+    model.lattice.FillIncidentAmplitudes(light, amplitude);
 
-    CVector<double> values;
-    values.assign(sequence.size(), 1.0);
+    CVector<double> result;
+    result.assign(sequence.size(), 1.0);
     for (int k = 0; k < sequence.size(); ++k) {
         Complex pi, sigma;
-        for (int g = 0; g < sim.lattice.N; ++g) {
+        for (int g = 0; g < nbeams; ++g) {
             pi += amplitude[2 * g];
             sigma += amplitude[2 * g + 1];
         }
-        values[k] = std::sqrt(Norm2(pi) + Norm2(sigma));
-        sim.layerIndex = k;
-        ComputeSlabMatrix(sim, sim.slabs[sequence[k]], values[k], beams, &slabMatrix);
+        result[k] = std::sqrt(Norm2(pi) + Norm2(sigma));
+        if (notice) notice(k);
+        ComputeSlabMatrix(model, light, model.slabs[sequence[k]], result[k], ws.beams, &slabMatrix);
         for (int i = 0; i < n; ++i) {
             Complex sum;
             for (int j = 0; j < n; ++j)
@@ -46,7 +48,7 @@ bool ComputeLayerFields(CSimulation& sim) {
         for (int i = 0; i < n; ++i)
             amplitude[i] = next[i];
     }
-    if (sequence.size() > 0) sim.layerIndex = 0;
-    sim.fieldFactors = values;
+    if (sequence.size() > 0 && notice) notice(0);
+    values = result;
     return true;
 }

@@ -18,17 +18,22 @@
 // field values follow the expanded sequence, the builder's counter picks one.
 #pragma once
 
-class CSimulation;
+#include "base/CVector.h"
+#include "engine/Builder.h"
 
-// Replaces sim.fieldFactors by one value per entry of the expanded film
-// structure (empty for an empty structure).  While entry k is computed,
-// sim.layerIndex is k (GetLayerIndex) and its atoms get entry k's field
-// value as their layer value; afterwards sim.layerIndex is 0 (unchanged for
-// an empty structure).  The slab matrices are the builder's (sim's modes,
-// LMAX, volume correction, wave number k0).  The previous field values are
-// never read, so a second run gives the same values.
+class CLight;
+class CModel;
+class CWorkspace;
+
+// One value per entry of the model's expanded film structure (empty for an
+// empty structure), for the light.  Before entry k is computed notice gets
+// k, and its atoms get entry k's field value as their layer value; after the
+// last entry notice gets 0.  The slab matrices are the builder's (the
+// model's modes, LMAX, volume correction; wave number k0).  The model's own
+// field factors are never read, so a second run gives the same values.
 //
 // A structure that cannot be expanded (a name, a slab index out of range, a
-// syntax error) has its message written; the field values are then left as
-// they were and false is returned, so the caller can report it.
-bool ComputeLayerFields(CSimulation& sim);
+// syntax error) has its message written; values is then left as it was and
+// false is returned, so the caller can report it.
+bool ComputeLayerFields(const CModel& model, const CLight& light, CWorkspace& ws,
+                        CVector<double>& values, const SlabNotice& notice = SlabNotice());

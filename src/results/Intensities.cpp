@@ -3,9 +3,12 @@
 #include "atoms/CAtom.h"
 #include "base/CVector.h"
 #include "base/Constants.h"
+#include "engine/Model.h"
 #include "engine/ScatterMatrix.h"
 #include "engine/SlabScattering.h"
 #include "engine/WaveFunctions.h"
+#include "engine/Workspace.h"
+#include "results/Calculation.h"
 #include "setup/CSimulation.h"
 
 #include <algorithm>
@@ -15,10 +18,10 @@
 namespace {
 
 // |Re kz| of beam i outside the film.
-double PropagatingKz(const CSimulation& sim, int i) {
-    const double x = sim.light.k[0] + sim.lattice.g[i].re;
-    const double y = sim.light.k[1] + sim.lattice.g[i].im;
-    const double q = sim.light.k0 * sim.light.k0 - x * x - y * y;
+double PropagatingKz(const CLight& light, const CReciprocalLattice& lattice, int i) {
+    const double x = light.k[0] + lattice.g[i].re;
+    const double y = light.k[1] + lattice.g[i].im;
+    const double q = light.k0 * light.k0 - x * x - y * y;
     return q > 0.0 ? std::sqrt(q) : 0.0;
 }
 
@@ -28,29 +31,31 @@ struct ComplexVec3 {
 
 } // namespace
 
-void ComputeIntensities(CSimulation& sim, const CScatterMatrix& m) {
-    const int n = sim.lattice.N;
-    sim.reflected.assign(n, 0.0);
-    sim.transmitted.assign(n, 0.0);
-    CVector<Complex> incident;
+void ComputeIntensities(const CModel& model, const CLight& light, const CScatterMatrix& m,
+                        CWorkspace& ws, CResult& result) {
+    const CReciprocalLattice& lattice = model.lattice;
+    const int n = lattice.N;
+    result.reflected.assign(n, 0.0);
+    result.transmitted.assign(n, 0.0);
+    CVector<Complex>& incident = ws.incident;
     incident.assign(2 * n, Complex());
-    sim.lattice.FillIncidentAmplitudes(sim.light, incident);
+    lattice.FillIncidentAmplitudes(light, incident);
     assert(incident.size() == 2 * n && "EINCID.size() == 2*IGMAX");
     assert(m.N == 2 * n);
 
-    CVector<double> weight;
+    CVector<double>& weight = ws.weights;
     weight.assign(n, 1.0);
-    if (sim.volumeCorrection)
+    if (model.volumeCorrection)
         for (int i = 0; i < n; ++i)
-            weight[i] = PropagatingKz(sim, i);
+            weight[i] = PropagatingKz(light, lattice, i);
     double norm = 0.0;
     for (int j = 0; j < 2 * n; ++j)
         norm += weight[j / 2] * Norm2(incident[j]);
 
-    const Complex filterPi = sim.light.filterPi, filterSigma = sim.light.filterSigma;
+    const Complex filterPi = light.filterPi, filterSigma = light.filterSigma;
     for (int side = 0; side < 2; ++side) {
         ComplexMatrix t = side == 0 ? m.Tf : m.Rf;
-        CVector<double>& out = side == 0 ? sim.transmitted : sim.reflected;
+        CVector<double>& out = side == 0 ? result.transmitted : result.reflected;
         for (int i = 0; i < n; ++i) {
             Complex a, b;
             for (int j = 0; j < 2 * n; ++j) {

@@ -12,18 +12,24 @@
 #include "base/Vec.h"
 
 class CAtom;
+class CLight;
+class CModel;
 class CSimulation;
 class CScatterMatrix;
+class CWorkspace;
+struct CResult;
 
-// Fills sim.reflected and sim.transmitted (one value per beam) from Rf and
-// Tf of the built stack m, for the incident amplitude vector of sim's light
-// (only beam 0 is incident):
+// Fills result.reflected and result.transmitted (one value per beam of the
+// model) from Rf and Tf of the built stack m, for the incident amplitude
+// vector of the light (only beam 0 is incident):
 //   T_i = w_i (|F_pi A_i|^2 + |F_sigma B_i|^2) / D,  (A_i, B_i) = rows 2i, 2i+1 of Tf
 // times the incident vector, F the filter weights, w_i = |Re kz_i| and
 // D = |Re kz_0| (|E_pi|^2 + |E_sigma|^2) with the volume correction, w_i = 1
 // and D = |E_pi|^2 + |E_sigma|^2 without; R_i likewise with Rf.  A zero D
-// gives non-finite values.  m must have dimension 2 x sim.lattice.N.
-void ComputeIntensities(CSimulation& sim, const CScatterMatrix& m);
+// gives non-finite values.  m must have dimension 2 x model.lattice.N.  The
+// incident vector and the weights are kept in the workspace.
+void ComputeIntensities(const CModel& model, const CLight& light, const CScatterMatrix& m,
+                        CWorkspace& ws, CResult& result);
 
 // 1 - sum of R_i + T_i over the beams that are both in the beam set and
 // stored; 1 when there are none.

@@ -1,26 +1,23 @@
 #include "results/Queue.h"
 
-#include "engine/Builder.h"
-#include "engine/ScatterMatrix.h"
+#include "engine/Model.h"
+#include "engine/Workspace.h"
+#include "results/Calculation.h"
 #include "results/Fields.h"
-#include "results/Intensities.h"
 #include "setup/CSimulation.h"
 
 #include <cstdio>
 
-bool RunQueue(const CSimulation& sim, CQueue& queue, bool quiet) {
-    CSimulation copy = sim;
+bool RunQueue(const CModel& model, CQueue& queue, CWorkspace& ws, bool quiet) {
     const int count = queue.size();
     CVector<CVector<double>> reflected, transmitted;
     for (int j = 0; j < count; ++j) {
-        copy.light = queue[j].light;
-        // A fresh matrix per job: the builder expects the identity-ready
-        // state of a new piece, and nothing may carry over between jobs.
-        CScatterMatrix stack(2 * copy.lattice.N);
-        if (!BuildScatterMatrix(copy, &stack)) return false;
-        ComputeIntensities(copy, stack);
-        reflected.push_back(copy.reflected);
-        transmitted.push_back(copy.transmitted);
+        // The light is the calculation's own copy: the queue is the script's.
+        const CLight light = queue[j].light;
+        const CResult result = Calculate(model, light, ws);
+        if (!result.complete) return false;
+        reflected.push_back(result.reflected);
+        transmitted.push_back(result.transmitted);
         if (!quiet) std::printf("finished %i\n", j);
     }
     for (int j = 0; j < count; ++j) {
@@ -67,16 +64,19 @@ private:
 
 } // namespace
 
-bool CalcQueueFields(CSimulation& sim, CQueue& queue) {
+bool CalcQueueFields(CSimulation& sim, CQueue& queue, CWorkspace& ws, const SlabNotice& notice) {
     CRestoreOnFailure restore(sim);
     CVector<CVector<double>> fields;
     for (int i = 0; i < queue.size(); ++i) {
-        const CQueueJob& job = queue[i];
-        sim.fieldFactors = job.fields;
-        sim.light = job.light;
+        sim.fieldFactors = queue[i].fields;
+        sim.light = queue[i].light;
         sim.activeJob = i;
-        if (!ComputeLayerFields(sim)) return false;
-        fields.push_back(sim.fieldFactors);
+        const CModel model = FreezeModel(sim);
+        const CLight light = sim.light;
+        CVector<double> values = sim.fieldFactors;
+        if (!ComputeLayerFields(model, light, ws, values, notice)) return false;
+        sim.fieldFactors = values;
+        fields.push_back(values);
     }
     for (int i = 0; i < queue.size(); ++i)
         queue[i].fields = fields[i];

@@ -1,6 +1,7 @@
 #include "results/QueueApi.h"
 
 #include "engine/Builder.h"
+#include "engine/Model.h"
 #include "results/Fields.h"
 #include "results/Queue.h"
 #include "script/ApiHelpers.h"
@@ -35,8 +36,13 @@ int GetN(lua_State* L) {
 // the jobs keep the results they had.
 int Run(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.queue.Run");
-    if (!RunQueue(Sim(), g_script.queue, g_script.queueQuiet))
-        return luaL_error(L, "%s", kCouldNotInterpret);
+    bool ok;
+    {
+        const CModel model = FreezeModel(Sim());
+        CWorkspaceLease lease;
+        ok = RunQueue(model, g_script.queue, lease.Get(), g_script.queueQuiet);
+    }
+    if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
 }
 
@@ -60,7 +66,12 @@ int Activate(lua_State* L) {
 // as they were.
 int CalcFields(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.queue.CalcFields");
-    if (!CalcQueueFields(Sim(), g_script.queue)) return luaL_error(L, "%s", kCouldNotInterpret);
+    bool ok;
+    {
+        CWorkspaceLease lease;
+        ok = CalcQueueFields(Sim(), g_script.queue, lease.Get(), PublishLayerIndex());
+    }
+    if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
 }
 
@@ -79,7 +90,16 @@ int GetField(lua_State* L) {
 // kCouldNotInterpret after its message.
 int GetLayeredField(lua_State* L) {
     CCalculationScope calculation(L, "run GetLayeredField");
-    if (!ComputeLayerFields(Sim())) return luaL_error(L, "%s", kCouldNotInterpret);
+    bool ok;
+    CVector<double> values;
+    {
+        const CModel model = FreezeModel(Sim());
+        const CLight light = Sim().light;
+        CWorkspaceLease lease;
+        ok = ComputeLayerFields(model, light, lease.Get(), values, PublishLayerIndex());
+    }
+    if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
+    Sim().fieldFactors = values;
     return 0;
 }
 

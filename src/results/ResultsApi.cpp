@@ -1,7 +1,8 @@
 #include "results/ResultsApi.h"
 
 #include "engine/Builder.h"
-#include "engine/ScatterMatrix.h"
+#include "engine/Model.h"
+#include "results/Calculation.h"
 #include "results/Intensities.h"
 #include "script/ApiHelpers.h"
 #include "script/CalculationGuard.h"
@@ -14,19 +15,26 @@
 
 namespace {
 
-// Builds the film of the current state into a new stack matrix and stores
-// the intensities.  The new matrix replaces the previous one only when the
-// build succeeded: a film that cannot be built (specific message written)
-// raises kCouldNotInterpret and leaves the stack and the intensities of the
-// last calculation as they were, as does an error of a factor function.
+// Freezes the current state, calculates its light setting and stores the
+// intensities in the state.  A film that cannot be built (specific message
+// written) raises kCouldNotInterpret and leaves the intensities of the last
+// calculation as they were, as does an error of a factor function.
 int Scatter(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.Scatter");
-    CSimulation& sim = Sim();
-    auto stack = std::make_unique<CScatterMatrix>(2 * sim.lattice.N);
-    if (!BuildScatterMatrix(sim, stack.get())) return luaL_error(L, "%s", kCouldNotInterpret);
-    ComputeIntensities(sim, *stack);
-    delete g_script.lastStack;
-    g_script.lastStack = stack.release();
+    bool complete;
+    {
+        const CModel model = FreezeModel(Sim());
+        const CLight light = Sim().light;
+        CWorkspaceLease lease;
+        CResult result = Calculate(model, light, lease.Get(), PublishLayerIndex());
+        complete = result.complete;
+        if (complete) {
+            CSimulation& sim = Sim();
+            sim.reflected = result.reflected;
+            sim.transmitted = result.transmitted;
+        }
+    }
+    if (!complete) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
 }
 

@@ -48,6 +48,24 @@ CSimulation& Sim() {
     return *g_script.simulation;
 }
 
+CWorkspaceLease::CWorkspaceLease() {
+    if (g_script.workspaceInUse) {
+        m_own = std::make_unique<CWorkspace>();
+        m_workspace = m_own.get();
+    } else {
+        g_script.workspaceInUse = true;
+        m_workspace = &g_script.workspace;
+    }
+}
+
+CWorkspaceLease::~CWorkspaceLease() {
+    if (!m_own) g_script.workspaceInUse = false;
+}
+
+SlabNotice PublishLayerIndex() {
+    return [](int number) { Sim().layerIndex = number; };
+}
+
 int CheckTruncatedInt(lua_State* L, int arg) {
     double value = luaL_checknumber(L, arg);
     if (std::isnan(value)) return 0;

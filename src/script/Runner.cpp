@@ -26,7 +26,6 @@ int Finish(lua_State* L, int status) {
 } // namespace
 
 int RunScript(const char* path, CSimulation& simulation) {
-    g_script.lastStack = nullptr;
     g_script.simulation = &simulation;
     lua_State* L = CreateInterpreter();
     g_script.lua = L;

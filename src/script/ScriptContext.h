@@ -3,12 +3,12 @@
 #pragma once
 
 #include "atoms/AtomStore.h"
+#include "engine/Workspace.h"
 #include "fit/CFit.h"
 #include "results/Queue.h"
 
 struct lua_State;
 class CSimulation;
-class CScatterMatrix;
 
 struct ScriptContext {
     // The current calculation state.  Owned by the entry (main); set by the
@@ -19,9 +19,13 @@ struct ScriptContext {
     // the end of the script; script callbacks run on it.
     lua_State* lua = nullptr;
 
-    // The stack matrix of the last vovu.Scatter.  Owned here; cleared by the
-    // runner at start and replaced by every vovu.Scatter.
-    CScatterMatrix* lastStack = nullptr;
+    // The calculation workspace of the script functions (vovu.Scatter, the
+    // queue, the fields), reused from one calculation to the next; its stack
+    // holds the film of the last vovu.Scatter.  A calculation started while
+    // it is in use (from a script function called back by a calculation)
+    // gets a workspace of its own (CWorkspaceLease, ApiHelpers.h).
+    CWorkspace workspace;
+    bool workspaceInUse = false;
 
     // Atom models and optical-constant tables made by the script, the factor
     // cache of the file-backed atoms and its key counters.  Empty at start;

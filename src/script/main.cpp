@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
         } else {
             status = RunScript(argv[1], simulation);
         }
-        delete[] simulation.elm; // the table belongs to the run, not to one state
     }
     std::fflush(stdout);
     return status;

@@ -1,24 +1,21 @@
 #include "setup/CSimulation.h"
 
 #include "base/Constants.h"
-#include "engine/WaveFunctions.h"
 
 #include <sstream>
 
-CSimulation::CSimulation() { lattice.AddBeam(0, 0); }
+CSimulation::CSimulation() {
+    lattice.AddBeam(0, 0);
+}
 
-void CSimulation::RefillCoefficientTable()
-{
-    delete[] elm;
-    elm = new double[constants::kElmTableSize]();
-    FillElmTable(elm, LMAX);
+void CSimulation::RefillCoefficientTable() {
+    gaunt = CGauntTable::Make(LMAX);
 }
 
 namespace {
 
 void WriteLatticeLines(std::ostream& out, const char* letter, const double x[3], const double y[3],
-                       const double z[3])
-{
+                       const double z[3]) {
     const double* rows[3] = {x, y, z};
     const char* axes = "xyz";
     for (int r = 0; r < 3; ++r) {
@@ -32,8 +29,7 @@ void WriteLatticeLines(std::ostream& out, const char* letter, const double x[3],
 
 } // namespace
 
-void CSimulation::PrintStatus(FILE* stream) const
-{
+void CSimulation::PrintStatus(FILE* stream) const {
     std::ostringstream out;
     out << "---------- STATS ----------\n";
     out << "LMAX: " << LMAX << '\n';
@@ -46,7 +42,8 @@ void CSimulation::PrintStatus(FILE* stream) const
     out << '\n';
     out << "Number of slabs = " << slabs.size() << '\n';
     out << "Number of atoms per slab=";
-    for (const CSlab& slab : slabs) out << ' ' << slab.atoms.size();
+    for (const CSlab& slab : slabs)
+        out << ' ' << slab.atoms.size();
     out << '\n';
     out << "film structure = \"" << TextOf(structure) << "\"\n";
     for (int n = 0; n < layers.size(); ++n) {

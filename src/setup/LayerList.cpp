@@ -14,7 +14,7 @@ void AddSlabs(CSimulation& sim, int count, double d) {
     }
 }
 
-void AddAtomToSlab(CSlab& slab, CAtom* atom, const Vec3& position) {
+void AddAtomToSlab(CSlab& slab, const CAtom* atom, const Vec3& position) {
     slab.atoms.push_back(atom);
     slab.positions.push_back(position);
 }

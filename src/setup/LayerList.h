@@ -17,7 +17,7 @@ class CSlab;
 void AddSlabs(CSimulation& sim, int count, double d);
 
 // Appends an atom (not owned) at position (Angstrom) to the slab.
-void AddAtomToSlab(CSlab& slab, CAtom* atom, const Vec3& position);
+void AddAtomToSlab(CSlab& slab, const CAtom* atom, const Vec3& position);
 
 // Empties the slab list.  The named layer list and the film structure text
 // keep their texts, which may then name slabs that no longer exist; they are

@@ -1,8 +1,6 @@
 #include "setup/Structure.h"
 
-#include "setup/CSimulation.h"
-#include "setup/LayerList.h"
-
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdint>
@@ -56,11 +54,25 @@ StructureToken StateToken(ScanState state, StructureToken token, TokenKind nothi
     return token;
 }
 
+StructureToken ErrorToken(std::string message) {
+    StructureToken token;
+    token.kind = TokenKind::kError;
+    token.error = std::move(message);
+    return token;
+}
+
+// Formats a printf-style message.
+template <typename... Values> std::string Message(const char* format, Values... values) {
+    const int length = std::snprintf(nullptr, 0, format, values...);
+    std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::snprintf(&message[0], message.size() + 1, format, values...);
+    return message;
+}
+
 // The messages of the limits (Structure.h).
-bool TooDeep(size_t position) {
-    std::fprintf(stderr, "Error: Structure nested deeper than %d levels at position %lld\n",
-                 kMaxStructureDepth, static_cast<long long>(position));
-    return false;
+std::string TooDeep(long long position) {
+    return Message("Error: Structure nested deeper than %d levels at position %lld\n",
+                   kMaxStructureDepth, position);
 }
 
 bool TooManySlabs(size_t limit) {
@@ -68,50 +80,51 @@ bool TooManySlabs(size_t limit) {
     return false;
 }
 
-StructureToken ErrorToken() {
-    StructureToken token;
-    token.kind = TokenKind::kError;
-    return token;
+// Appends an item to s; text (when given) goes to s.texts.
+void AddItem(CStructure& s, CStructureItem::Kind kind, int value, const std::string* text) {
+    CStructureItem item;
+    item.kind = kind;
+    item.value = value;
+    if (text != nullptr) {
+        item.text = static_cast<int32_t>(s.texts.size());
+        s.texts.push_back(*text);
+    }
+    item.end = static_cast<uint32_t>(s.items.size() + 1);
+    s.items.push_back(item);
 }
 
-// Bool-returning walk of one level at nesting depth depth; position moves to
-// after the level's end.
-bool WalkLevel(const char* text, size_t& position, int slabCount, int depth,
-               CStructureLevel& level);
-
-// Accepts everything: reads group contents that a level chose not to walk.
-class DiscardLevel : public CStructureLevel {
-public:
-    bool Slab(int, int) override { return true; }
-    bool Name(const char*) override { return true; }
-    bool Group(int, CGroupContents& contents) override { return contents.Walk(*this); }
-};
-
-bool WalkLevel(const char* text, size_t& position, int slabCount, int depth,
-               CStructureLevel& level) {
-    int number = 0;
+// Parses one level at nesting depth depth into s; position moves to after
+// the level's end.  False after an error (the error item is the level's last
+// item).
+bool ParseLevel(const char* text, size_t& position, int slabCount, int depth, CStructure& s) {
     for (;;) {
-        StructureToken token = NextStructureToken(text, position);
+        StructureToken token = ReadStructureToken(text, position);
         switch (token.kind) {
         case TokenKind::kIndex:
             if (token.value < 0 || token.value >= slabCount) {
-                std::fprintf(stderr, "Error while parsing structure: Index %s out of range\n",
-                             token.word.c_str());
+                const std::string message =
+                    "Error while parsing structure: Index " + token.word + " out of range\n";
+                AddItem(s, CStructureItem::Kind::kError, 0, &message);
                 return false;
             }
-            if (!level.Slab(token.value, number++)) return false;
+            AddItem(s, CStructureItem::Kind::kSlab, token.value, nullptr);
             break;
         case TokenKind::kName:
-            if (!level.Name(token.word.c_str())) return false;
+            AddItem(s, CStructureItem::Kind::kName, -1, &token.word);
             break;
         case TokenKind::kGroup: {
-            if (depth >= kMaxStructureDepth) return TooDeep(position - 1);
-            CGroupContents contents(text, position, slabCount, depth + 1);
-            if (!level.Group(token.value, contents)) return false;
-            if (!contents.Walked()) {
-                DiscardLevel discard;
-                if (!contents.Walk(discard)) return false;
+            const long long open = static_cast<long long>(position) - 1; // the "("
+            if (depth >= kMaxStructureDepth) {
+                const std::string message = TooDeep(open);
+                AddItem(s, CStructureItem::Kind::kError, 0, &message);
+                return false;
             }
+            const size_t group = s.items.size();
+            AddItem(s, CStructureItem::Kind::kGroup, token.value, nullptr);
+            s.items[group].text = static_cast<int32_t>(std::min<long long>(open, INT32_MAX));
+            const bool ok = ParseLevel(text, position, slabCount, depth + 1, s);
+            s.items[group].end = static_cast<uint32_t>(s.items.size());
+            if (!ok) return false;
             break;
         }
         case TokenKind::kSeparator:
@@ -119,15 +132,59 @@ bool WalkLevel(const char* text, size_t& position, int slabCount, int depth,
         case TokenKind::kEnd:
             return true;
         case TokenKind::kError:
+            AddItem(s, CStructureItem::Kind::kError, 0, &token.error);
             return false;
         }
     }
 }
 
+// Accepts everything: reads group contents that a level chose not to walk.
+class DiscardLevel : public CStructureLevel {
+public:
+    bool Slab(int, int) override { return true; }
+    bool Name(const char*, int) override { return true; }
+    bool Group(int, CGroupContents& contents) override { return contents.Walk(*this); }
+};
+
+// Walk of the items [begin, end) of one level at nesting depth depth.
+bool WalkItems(const CStructure& s, uint32_t begin, uint32_t end, int depth,
+               CStructureLevel& level) {
+    int number = 0;
+    for (uint32_t i = begin; i < end; i = s.items[i].end) {
+        const CStructureItem& item = s.items[i];
+        switch (item.kind) {
+        case CStructureItem::Kind::kSlab:
+            if (!level.Slab(item.value, number++)) return false;
+            break;
+        case CStructureItem::Kind::kName:
+            if (!level.Name(s.texts[item.text].c_str(), item.value)) return false;
+            break;
+        case CStructureItem::Kind::kGroup: {
+            // A text walked from inside another one starts deeper than 0.
+            if (depth >= kMaxStructureDepth) {
+                std::fputs(TooDeep(item.text).c_str(), stderr);
+                return false;
+            }
+            CGroupContents contents(s, i + 1, item.end, depth + 1);
+            if (!level.Group(item.value, contents)) return false;
+            if (!contents.Walked()) {
+                DiscardLevel discard;
+                if (!contents.Walk(discard)) return false;
+            }
+            break;
+        }
+        case CStructureItem::Kind::kError:
+            std::fputs(s.texts[item.text].c_str(), stderr);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Appends to one list shared by all levels: a group's contents are appended
 // in place and then copied count - 1 times behind themselves, so the list is
-// the only storage and it is checked against kMaxExpandedSlabs before it
-// grows.  A failed group takes its contents out again.
+// the only storage and it is checked against the limit before it grows.  A
+// failed group takes its contents out again.
 class ExpandLevel : public CStructureLevel {
 public:
     // keep false: the contents of a group repeated 0 times, checked but not
@@ -141,7 +198,7 @@ public:
         m_slabs.push_back(slab);
         return true;
     }
-    bool Name(const char*) override {
+    bool Name(const char*, int) override {
         std::fprintf(stderr, "Error: Variables are currently not supported in this mode");
         return false;
     }
@@ -175,70 +232,9 @@ private:
     size_t m_limit; // slabs in the whole list at most
 };
 
-class AverageLevel : public CStructureLevel {
-public:
-    AverageLevel(const CSimulation& sim, const AtomForwardValue& value, CVector<int>& chain,
-                 int depth)
-        : m_sim(sim), m_value(value), m_chain(chain), m_depth(depth) {}
-
-    Complex sum;            // electrons
-    double thickness = 0.0; // Angstrom
-
-    bool Slab(int slab, int) override {
-        const CSlab& s = m_sim.slabs[slab];
-        for (int a = 0; a < s.atoms.size(); ++a)
-            sum += m_value(s.atoms[a]);
-        thickness += s.thickness;
-        return true;
-    }
-    bool Name(const char* name) override {
-        int n = FindLayer(m_sim, name);
-        if (n < 0) {
-            std::fprintf(stderr, "Error: Variable %s not found\n", name);
-            return false;
-        }
-        if (m_sim.layers[n].kind != kLayerCrystal) {
-            std::fprintf(stderr, "Error: Building homogeneous slabs by using homogeneous slabs is "
-                                 "not supported yet.\n");
-            return false;
-        }
-        for (int open : m_chain)
-            if (open == n) {
-                std::fprintf(stderr, "Error: Variable %s contains itself\n", name);
-                return false;
-            }
-        // The entry's text continues this level, one nesting step deeper.
-        if (m_depth + 1 >= kMaxStructureDepth) {
-            std::fprintf(stderr, "Error: Structure nested deeper than %d levels in variable %s\n",
-                         kMaxStructureDepth, name);
-            return false;
-        }
-        m_chain.push_back(n);
-        ++m_depth;
-        bool ok =
-            WalkStructure(TextOf(m_sim.layers[n].structure), m_sim.slabs.size(), *this, m_depth);
-        --m_depth;
-        m_chain.erase_last();
-        return ok;
-    }
-    bool Group(int count, CGroupContents& contents) override {
-        AverageLevel inner(m_sim, m_value, m_chain, contents.Depth());
-        if (!contents.Walk(inner)) return false;
-        sum += inner.sum * static_cast<double>(count);
-        thickness += inner.thickness * count;
-        return true;
-    }
-
-private:
-    const CSimulation& m_sim;
-    const AtomForwardValue& m_value;
-    CVector<int>& m_chain; // named entries being averaged, outermost first
-    int m_depth;           // nesting depth of the text being walked
-};
-
 } // namespace
 
-StructureToken NextStructureToken(const char* text, size_t& position) {
+StructureToken ReadStructureToken(const char* text, size_t& position) {
     StructureToken token;
     size_t& p = position;
     if (text[p] == '\0') return token;
@@ -258,27 +254,23 @@ StructureToken NextStructureToken(const char* text, size_t& position) {
             token.word += c;
             if (token.word.size() == 1) state = IsDigit(c) ? ScanState::kIndex : ScanState::kName;
         } else if (c == '*') {
-            if (state != ScanState::kIndex) {
-                std::fprintf(stderr, "Error: Cannot parse number int %s at position %lld\n", text,
-                             static_cast<long long>(p) - 1);
-                return ErrorToken();
-            }
+            if (state != ScanState::kIndex)
+                return ErrorToken(Message("Error: Cannot parse number int %s at position %lld\n",
+                                          text, static_cast<long long>(p) - 1));
             state = ScanState::kCounted;
         } else if (c == '(') {
             if (state == ScanState::kNothing || state == ScanState::kCounted) {
                 token.kind = TokenKind::kGroup;
                 token.value = state == ScanState::kNothing ? 1 : LeadingValue(token.word);
-                if (token.value > kMaxStructureCount) {
-                    std::fprintf(stderr, "Error: Repetition count at position %lld is above %d\n",
-                                 static_cast<long long>(p), kMaxStructureCount);
-                    return ErrorToken();
-                }
+                if (token.value > kMaxStructureCount)
+                    return ErrorToken(
+                        Message("Error: Repetition count at position %lld is above %d\n",
+                                static_cast<long long>(p), kMaxStructureCount));
                 ++p;
                 return token;
             }
-            std::fprintf(stderr, "Error: Expect '*' in %s at position %lld\n", text,
-                         static_cast<long long>(p) - 1);
-            return ErrorToken();
+            return ErrorToken(Message("Error: Expect '*' in %s at position %lld\n", text,
+                                      static_cast<long long>(p) - 1));
         }
         ++p;
         const char next = text[p];
@@ -295,32 +287,47 @@ StructureToken NextStructureToken(const char* text, size_t& position) {
     }
 }
 
+StructureToken NextStructureToken(const char* text, size_t& position) {
+    StructureToken token = ReadStructureToken(text, position);
+    if (token.kind == TokenKind::kError) std::fputs(token.error.c_str(), stderr);
+    return token;
+}
+
+CStructure ParseStructure(const char* text, int slabCount) {
+    CStructure s;
+    size_t position = 0;
+    ParseLevel(text, position, slabCount, 0, s);
+    return s;
+}
+
+void ResolveNames(CStructure& s, const std::function<int(const char* name)>& find) {
+    for (CStructureItem& item : s.items)
+        if (item.kind == CStructureItem::Kind::kName) item.value = find(s.texts[item.text].c_str());
+}
+
 bool CGroupContents::Walk(CStructureLevel& level) {
     assert(!m_walked && "group contents are walked once");
     m_walked = true;
-    return WalkLevel(m_text, m_position, m_slabCount, m_depth, level);
+    return WalkItems(m_structure, m_begin, m_end, m_depth, level);
 }
 
-bool WalkStructure(const char* text, int slabCount, CStructureLevel& level, int depth) {
-    size_t position = 0;
-    return WalkLevel(text, position, slabCount, depth, level);
+bool WalkStructure(const CStructure& s, CStructureLevel& level, int depth) {
+    return WalkItems(s, 0, static_cast<uint32_t>(s.items.size()), depth, level);
 }
 
-bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs, size_t maxSlabs) {
+bool WalkStructure(const char* text, int slabCount, CStructureLevel& level) {
+    return WalkStructure(ParseStructure(text, slabCount), level);
+}
+
+bool ExpandStructure(const CStructure& s, CVector<int>& slabs, size_t maxSlabs) {
     std::vector<int> list(slabs.begin(), slabs.end());
     ExpandLevel level(list, true, maxSlabs);
-    const bool ok = WalkStructure(text, slabCount, level);
+    const bool ok = WalkStructure(s, level);
     for (size_t i = static_cast<size_t>(slabs.size()); i < list.size(); ++i)
         slabs.push_back(list[i]);
     return ok;
 }
 
-bool AverageStructure(const CSimulation& sim, const char* text, const AtomForwardValue& value,
-                      Complex& sum, double& thickness) {
-    CVector<int> chain;
-    AverageLevel level(sim, value, chain, 0);
-    bool ok = WalkStructure(text, sim.slabs.size(), level);
-    sum = level.sum;
-    thickness = level.thickness;
-    return ok;
+bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs, size_t maxSlabs) {
+    return ExpandStructure(ParseStructure(text, slabCount), slabs, maxSlabs);
 }

@@ -11,12 +11,12 @@
 // A ")" ends the current group and, at the outermost level, the whole text;
 // a group still open at the end of the text is closed there.
 //
-// One walk (WalkStructure) serves every evaluation: the expansion into a flat
-// slab list, the averaging into a homogeneous medium and the building of
-// scattering matrices.  Each plugs in its own actions as a CStructureLevel.
-// Errors are written to standard error where they are found and the whole
-// evaluation is abandoned: every call returns false up to the caller, which
-// decides what to do with what was done before the error.
+// A text is parsed once (ParseStructure) into a tree of items; the frozen
+// model of a calculation holds the parsed film and named texts with their
+// names resolved.  A syntax error or a slab index out of range ends the
+// parse with an error item that carries the message: the message is written
+// when an evaluation reaches the item, so every evaluation reports exactly
+// what, and where, a walk over the text itself would report.
 //
 // Limits, checked before anything is allocated for what they bound:
 //   - groups (and named entries inside an averaged text) nest at most
@@ -30,48 +30,87 @@
 // Positions and lengths are size_t: a text may be longer than an int counts.
 // The script API refuses texts longer than kMaxStructureLength and texts
 // holding a NUL character.
+//
+// One walk (WalkStructure) serves every evaluation: the expansion into a flat
+// slab list, the averaging into a homogeneous medium and the building of
+// scattering matrices.  Each plugs in its own actions as a CStructureLevel.
+// Errors are written to standard error where they are found and the whole
+// evaluation is abandoned: every call returns false up to the caller, which
+// decides what to do with what was done before the error.
 #pragma once
 
 #include "base/CVector.h"
 #include "base/Complex.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 constexpr int kMaxStructureLength = 16777216;  // characters of a text given by a script
 constexpr int kMaxStructureDepth = 200;        // nested groups and named entries
 constexpr int kMaxStructureCount = 1000000000; // repetitions of one group
 constexpr int kMaxExpandedSlabs = 1000000;     // slabs in an expanded structure
 
-class CAtom;
-class CSimulation;
-
 enum class TokenKind { kIndex, kName, kGroup, kEnd, kSeparator, kError };
 
 struct StructureToken {
     TokenKind kind = TokenKind::kEnd;
-    std::string word; // the word as read (index, name, and the count of a counted group)
-    int value = 0;    // index: the slab index (saturated at INT_MAX); group: the count
+    std::string word;  // the word as read (index, name, and the count of a counted group)
+    int value = 0;     // index: the slab index (saturated at INT_MAX); group: the count
+    std::string error; // kError: the message (with its line end)
 };
 
 // Reads one token of text starting at position and advances position past
-// it.  A syntax error is written to standard error ("Error: Cannot parse
-// number int %s at position %i\n" for a "*" not after a count, "Error: Expect
-// '*' in %s at position %i\n" for a "(" after an index or a name, both with
-// the whole text and the offending character's index minus one) and gives
-// kError, as does a count above kMaxStructureCount.  text ends at its first
-// NUL.
+// it.  A syntax error gives kError with its message in token.error ("Error:
+// Cannot parse number int %s at position %i\n" for a "*" not after a count,
+// "Error: Expect '*' in %s at position %i\n" for a "(" after an index or a
+// name, both with the whole text and the offending character's index minus
+// one), as does a count above kMaxStructureCount.  text ends at its first
+// NUL.  Writes nothing.
+StructureToken ReadStructureToken(const char* text, size_t& position);
+
+// As ReadStructureToken, and a syntax error's message is written to standard
+// error.
 StructureToken NextStructureToken(const char* text, size_t& position);
+
+// One item of a parsed text, 16 bytes: a parsed text costs at most about
+// eight times the characters of the text, whatever its shape.
+struct CStructureItem {
+    enum class Kind : uint8_t { kSlab, kName, kGroup, kError };
+    Kind kind = Kind::kError;
+    int32_t value = 0; // slab: index; group: count (>= 0); name: entry or -1
+    int32_t text = -1; // name, error: the name or message in CStructure::texts;
+                       // group: the position of its "("
+    uint32_t end = 0;  // one past the item's last content item (group); else the next item
+};
+
+// A parsed structure text: its items in text order, each group followed by
+// its contents.  An error item ends every level it is in: nothing follows
+// it.
+class CStructure {
+public:
+    std::vector<CStructureItem> items;
+    std::vector<std::string> texts; // names and messages
+};
+
+// Parses text against a slab list of slabCount slabs.  Names are left
+// unresolved (entry -1).  Groups nested deeper than kMaxStructureDepth end
+// the parse with an error item, so the parse never recurses further.
+CStructure ParseStructure(const char* text, int slabCount);
+
+// Sets the entry of every name item of s to find(name): the index of the
+// named layer it denotes, or -1.
+void ResolveNames(CStructure& s, const std::function<int(const char* name)>& find);
 
 class CStructureLevel;
 
-// The contents of one group, from after its "(" to its ")" (or the end of
-// the text), handed to CStructureLevel::Group.
+// The contents of one group, handed to CStructureLevel::Group.
 class CGroupContents {
 public:
-    CGroupContents(const char* text, size_t& position, int slabCount, int depth)
-        : m_text(text), m_position(position), m_slabCount(slabCount), m_depth(depth) {}
+    CGroupContents(const CStructure& s, uint32_t begin, uint32_t end, int depth)
+        : m_structure(s), m_begin(begin), m_end(end), m_depth(depth) {}
     // Walks the contents into level (the group's own level, with its own slab
     // numbering from 0).  Once only; false after an error.
     bool Walk(CStructureLevel& level);
@@ -80,9 +119,9 @@ public:
     int Depth() const { return m_depth; }
 
 private:
-    const char* m_text;
-    size_t& m_position;
-    int m_slabCount;
+    const CStructure& m_structure;
+    uint32_t m_begin;
+    uint32_t m_end;
     int m_depth;
     bool m_walked = false;
 };
@@ -96,8 +135,9 @@ public:
     // A slab index, already checked against the slab list.  number counts the
     // slab tokens of this level from 0 in text order.
     virtual bool Slab(int slab, int number) = 0;
-    // A name token (not looked up: what a name means is the level's choice).
-    virtual bool Name(const char* name) = 0;
+    // A name token with the entry it was resolved to (-1 when it denotes
+    // none, or was not resolved); what a name means is the level's choice.
+    virtual bool Name(const char* name, int entry) = 0;
     // A group repeated count times (count >= 0).  The level calls
     // contents.Walk with a level of its own making and folds the result in.
     // Contents the level does not walk are still read (and checked) by the
@@ -105,34 +145,25 @@ public:
     virtual bool Group(int count, CGroupContents& contents) = 0;
 };
 
-// Walks text from its start to its end into level.  A slab index outside
-// 0 to slabCount-1 is written as "Error while parsing structure: Index %s out
-// of range\n" with the word.  Returns false after any error.  depth is the
-// nesting depth the text starts at: 0 for a whole text, more for the text of
-// a named entry walked from inside another one.
-bool WalkStructure(const char* text, int slabCount, CStructureLevel& level, int depth = 0);
+// Walks the parsed text from its start to its end into level.  An error
+// item has its message written to standard error (a slab index outside 0 to
+// slabCount-1: "Error while parsing structure: Index %s out of range\n" with
+// the word).  Returns false after any error.  depth is the nesting depth the
+// text starts at: 0 for a whole text, more for the text of a named entry
+// walked from inside another one; a group that would open beyond
+// kMaxStructureDepth is the depth error.
+bool WalkStructure(const CStructure& s, CStructureLevel& level, int depth = 0);
 
-// Expands text into the flat list of slab indices, front first, appended to
-// slabs.  A name is an error here ("Error: Variables are currently not
-// supported in this mode").  More than maxSlabs slabs are refused
-// before they are appended.  Returns false after an error; slabs then holds
-// what was appended before it.
-// maxSlabs replaces the limit where a caller needs a smaller one (the fuzz
-// target, which would otherwise spend its time copying a million slabs).
+// Parses text (names unresolved) and walks it.
+bool WalkStructure(const char* text, int slabCount, CStructureLevel& level);
+
+// Expands the parsed text into the flat list of slab indices, front first,
+// appended to slabs.  A name is an error here ("Error: Variables are
+// currently not supported in this mode").  More than maxSlabs slabs are
+// refused before they are appended.  Returns false after an error; slabs
+// then holds what was appended before it.  maxSlabs replaces the limit where
+// a caller needs a smaller one (the fuzz target, which would otherwise spend
+// its time copying a million slabs).
+bool ExpandStructure(const CStructure& s, CVector<int>& slabs, size_t maxSlabs = kMaxExpandedSlabs);
 bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs,
                      size_t maxSlabs = kMaxExpandedSlabs);
-
-// The forward scattering value of one atom (electrons), supplied by the
-// caller, which knows the energy and the atom models.
-using AtomForwardValue = std::function<Complex(CAtom* atom)>;
-
-// Averages text over the slab list and named layer list of sim: sum = the sum
-// of value(atom) over every atom occurrence, thickness = the total slab
-// thickness (Angstrom).  A name must denote a crystal entry, whose text is
-// averaged in place ("Error: Variable %s not found\n"; "Error: Building
-// homogeneous slabs by using homogeneous slabs is not supported yet.\n" for a
-// homogeneous or interface entry; "Error: Variable %s contains itself\n" for
-// a crystal entry reached again through its own text).  A group adds count
-// times its contents.  Returns false after an error.
-bool AverageStructure(const CSimulation& sim, const char* text, const AtomForwardValue& value,
-                      Complex& sum, double& thickness);

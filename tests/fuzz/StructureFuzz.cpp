@@ -17,7 +17,7 @@ public:
         ++items;
         return true;
     }
-    bool Name(const char*) override {
+    bool Name(const char*, int) override {
         ++items;
         return true;
     }

@@ -1,6 +1,7 @@
 // Layer doubling against independent physics: lossless pieces combine into
 // a lossless stack, the full pairing equals the series of multiple
 // reflections between the pieces, and a repeated gap is one thick gap.
+#include "engine/Model.h"
 #include "engine/ScatterMatrix.h"
 
 #include "physics/engine_stack/FilmFixture.h"
@@ -154,7 +155,6 @@ TEST(Pairing, FullModeEqualsSeriesOfMultipleReflections) {
     for (int n : {2, 4, 8, 26})
         for (int accuracy : {-1, 0, 1, 2}) {
             CScatterMatrix a = RandomPiece(n, 61), b = RandomPiece(n, 62);
-            a.mAccuracy = accuracy;
             // Reflections of about the same strength at every size.
             const double scale = std::min(1.0, std::sqrt(8.0 / n));
             for (CScatterMatrix* p : {&a, &b})
@@ -164,7 +164,7 @@ TEST(Pairing, FullModeEqualsSeriesOfMultipleReflections) {
                         p->Rb[i][j] *= scale;
                     }
             CScatterMatrix series = SeriesOfReflections(a, b);
-            PAIR(&a, b, beams);
+            PAIR(&a, b, beams, PairModeOfConstants(kMsLayer, accuracy));
             EXPECT_LT(MaxDifference(a, series), 1e-12) << "N " << n << ", M " << accuracy;
         }
 }
@@ -189,8 +189,7 @@ TEST(Pairing, FilmsOfManyBeamsPairAsTheirSeriesOfReflections) {
         const CScatterMatrix series = SeriesOfReflections(*front, *back);
         for (int accuracy : {-1, 1, 2}) {
             CScatterMatrix pair(*front);
-            pair.mAccuracy = accuracy;
-            PAIR(&pair, *back, beams);
+            PAIR(&pair, *back, beams, PairModeOfConstants(kMsLayer, accuracy));
             EXPECT_LT(RelativeDifference(pair, series), 1e-12)
                 << glancing << " degrees, M " << accuracy;
         }

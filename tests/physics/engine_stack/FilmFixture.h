@@ -7,7 +7,10 @@
 #include "base/Complex.h"
 #include "base/Constants.h"
 #include "engine/Builder.h"
+#include "engine/Model.h"
 #include "engine/ScatterMatrix.h"
+#include "engine/Workspace.h"
+#include "results/Calculation.h"
 #include "results/Intensities.h"
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
@@ -35,11 +38,6 @@ public:
         sim.RefillCoefficientTable();
         sim.lattice.SetLattice({a, 0.0}, {0.0, a}, a);
         sim.light.SetEnergy(energy);
-    }
-    // The state does not own its coefficient table; whoever fills it frees it.
-    ~Film() {
-        delete[] sim.elm;
-        sim.elm = nullptr;
     }
     Film(const Film&) = delete;
     Film& operator=(const Film&) = delete;
@@ -97,13 +95,27 @@ public:
     void Polarization(char p) { sim.light.SetPolarization(p); }
     void Structure(const char* text) { AssignText(sim.structure, text); }
 
-    // Builds the film and stores the intensities; returns the stack.  built
-    // tells whether the film could be built.
+    // Freezes the state, calculates it and stores the intensities (and,
+    // while it runs, the slab counter as the layer index, as the script
+    // does); returns the stack.  built tells whether the film could be built.
     std::unique_ptr<CScatterMatrix> Run() {
-        auto m = std::make_unique<CScatterMatrix>(2 * sim.lattice.N);
-        built = BuildScatterMatrix(sim, m.get());
-        ComputeIntensities(sim, *m);
-        return m;
+        const CModel model = FreezeModel(sim);
+        CWorkspace ws;
+        const CResult result =
+            Calculate(model, sim.light, ws, [this](int number) { sim.layerIndex = number; });
+        built = result.complete;
+        sim.reflected = result.reflected;
+        sim.transmitted = result.transmitted;
+        return std::make_unique<CScatterMatrix>(ws.stack);
+    }
+    // The intensities of a given stack for the state's light and beams.
+    void Intensities(const CScatterMatrix& m) {
+        const CModel model = FreezeModel(sim);
+        CWorkspace ws;
+        CResult result;
+        ComputeIntensities(model, sim.light, m, ws, result);
+        sim.reflected = result.reflected;
+        sim.transmitted = result.transmitted;
     }
     double R(int beam = 0) const { return sim.reflected[beam]; }
     double T(int beam = 0) const { return sim.transmitted[beam]; }

@@ -54,7 +54,8 @@ TEST(Builder, OneSlabIsThatSlabsShiftedMatrices) {
     ComputeBeamWaveVectors(f.sim.light.k, f.sim.light.k0, f.sim.lattice.g.data(), f.sim.lattice.N,
                            &beams);
     CScatterMatrix slab(4);
-    ComputeSlabMatrix(f.sim, f.sim.slabs[1], 1.0, beams, &slab);
+    const CModel model = FreezeModel(f.sim);
+    ComputeSlabMatrix(model, f.sim.light, model.slabs[1], 1.0, beams, &slab);
     const auto built = Built(f, "1");
     ExpectSame(*built, slab, 0.0);
     EXPECT_EQ(built->frontOffset, 1.0);

@@ -39,10 +39,9 @@ private:
 };
 
 // A piece with transmissions near the identity and small reflections.
-inline CScatterMatrix RandomPiece(int n, uint64_t seed, int msMode = 3) {
+inline CScatterMatrix RandomPiece(int n, uint64_t seed) {
     Random random(seed);
     CScatterMatrix p(n);
-    p.msMode = msMode;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
             Complex unit = (i == j) ? Complex(0.8, 0.3) : Complex();

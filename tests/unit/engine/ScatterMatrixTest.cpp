@@ -106,38 +106,49 @@ TEST(ShiftReferencePlanes, EqualsPairingWithEmptyGaps) {
 // ===== Pairing =====
 
 CScatterMatrix Paired(const CScatterMatrix& a, const CScatterMatrix& b,
-                      const BeamWaveVectors& beams) {
+                      const BeamWaveVectors& beams, CPairMode mode = CPairMode()) {
     CScatterMatrix result(a);
-    PAIR(&result, b, beams);
+    PAIR(&result, b, beams, mode);
     return result;
 }
+
+CPairMode Mode(EScattering scattering, EMatrixProduct product = EMatrixProduct::kFull) {
+    return CPairMode{scattering, product};
+}
+
+int Number(EScattering scattering) {
+    return static_cast<int>(scattering);
+}
+
+constexpr EScattering kKinematic = EScattering::kKinematic, kNone = EScattering::kNone,
+                      kLayer = EScattering::kLayer, kInteratomic = EScattering::kInteratomic;
 
 TEST(PAIR, NeutralPieceLeavesPartnerUnchanged) {
     BeamWaveVectors beams = FourBeams(1.0);
     // Identity for the modes with transmission products, zero for the sum.
-    for (int mode : {1, 2, 3, 4}) {
+    for (EScattering mode : {kKinematic, kNone, kLayer, kInteratomic}) {
         CScatterMatrix neutral(8);
-        if (mode == 1)
+        if (mode == kKinematic)
             neutral.Zero();
         else
             neutral.SetIdentity();
-        neutral.msMode = mode;
-        CScatterMatrix piece = RandomPiece(8, 5, mode);
+        CScatterMatrix piece = RandomPiece(8, 5);
         piece.frontOffset = 0.0;
         piece.backOffset = 0.0;
-        EXPECT_LT(MaxDifference(piece, Paired(neutral, piece, beams)), 1e-15) << mode;
-        EXPECT_LT(MaxDifference(piece, Paired(piece, neutral, beams)), 1e-15) << mode;
+        EXPECT_LT(MaxDifference(piece, Paired(neutral, piece, beams, Mode(mode))), 1e-15)
+            << Number(mode);
+        EXPECT_LT(MaxDifference(piece, Paired(piece, neutral, beams, Mode(mode))), 1e-15)
+            << Number(mode);
     }
 }
 
 TEST(PAIR, AssociativeInFullAndSinglePassModes) {
-    for (int mode : {2, 3}) {
+    for (EScattering mode : {kNone, kLayer}) {
         BeamWaveVectors beams = FourBeams(1.0);
-        CScatterMatrix a = RandomPiece(8, 1, mode), b = RandomPiece(8, 2, mode),
-                       c = RandomPiece(8, 3, mode);
-        CScatterMatrix left = Paired(Paired(a, b, beams), c, beams);
-        CScatterMatrix right = Paired(a, Paired(b, c, beams), beams);
-        EXPECT_LT(MaxDifference(left, right), 1e-13) << mode;
+        CScatterMatrix a = RandomPiece(8, 1), b = RandomPiece(8, 2), c = RandomPiece(8, 3);
+        CScatterMatrix left = Paired(Paired(a, b, beams, Mode(mode)), c, beams, Mode(mode));
+        CScatterMatrix right = Paired(a, Paired(b, c, beams, Mode(mode)), beams, Mode(mode));
+        EXPECT_LT(MaxDifference(left, right), 1e-13) << Number(mode);
     }
 }
 
@@ -146,13 +157,14 @@ TEST(PAIR, AssociativeInFullAndSinglePassModes) {
 TEST(PAIR, KinematicModeKeepsPhasesConsistent) {
     for (double zSign : kZSigns) {
         BeamWaveVectors beams = FourBeams(zSign);
-        CScatterMatrix p[3] = {RandomPiece(8, 21, 1), RandomPiece(8, 22, 1), RandomPiece(8, 23, 1)};
+        CScatterMatrix p[3] = {RandomPiece(8, 21), RandomPiece(8, 22), RandomPiece(8, 23)};
         const double thickness[3] = {1.2, 0.5, 2.1};
         for (int i = 0; i < 3; ++i)
             ShiftReferencePlanes(&p[i], Vec3{0, 0, thickness[i] / 2}, Vec3{0, 0, thickness[i] / 2},
                                  beams);
-        CScatterMatrix left = Paired(Paired(p[0], p[1], beams), p[2], beams);
-        CScatterMatrix right = Paired(p[0], Paired(p[1], p[2], beams), beams);
+        const CPairMode k = Mode(kKinematic);
+        CScatterMatrix left = Paired(Paired(p[0], p[1], beams, k), p[2], beams, k);
+        CScatterMatrix right = Paired(p[0], Paired(p[1], p[2], beams, k), beams, k);
         EXPECT_LT(MaxDifference(left, right), 1e-13);
         EXPECT_DOUBLE_EQ(0.6, left.frontOffset);
         EXPECT_DOUBLE_EQ(0.6 + 0.5 + 2.1, left.backOffset);
@@ -167,10 +179,9 @@ TEST(PAIR, KinematicGapsAddUnscatteredWavesInPhase) {
     CScatterMatrix g1(8), g2(8);
     g1.SetIdentity();
     g2.SetIdentity();
-    g1.msMode = g2.msMode = 1;
     ShiftReferencePlanes(&g1, Vec3{0, 0, d1 / 2}, Vec3{0, 0, d1 / 2}, beams);
     ShiftReferencePlanes(&g2, Vec3{0, 0, d2 / 2}, Vec3{0, 0, d2 / 2}, beams);
-    CScatterMatrix sum = Paired(g1, g2, beams);
+    CScatterMatrix sum = Paired(g1, g2, beams, Mode(kKinematic));
     for (int i = 0; i < 8; ++i) {
         C kz(beams.KzForward(i / 2).re, beams.KzForward(i / 2).im);
         C expected = 2.0 * std::exp(C(0, 1) * kz * (d1 + d2));
@@ -184,14 +195,12 @@ TEST(PAIR, DiagonalProductEqualsFullProductOnDiagonalInput) {
     Random random(7);
     CScatterMatrix a(8), b(8);
     for (CScatterMatrix* p : {&a, &b}) {
-        p->msMode = 2;
         for (ComplexMatrix m : {p->Tf, p->Rb, p->Rf, p->Tb})
             for (int i = 0; i < 8; ++i)
                 m[i][i] = random.NextComplex(1.0);
     }
-    CScatterMatrix full = Paired(a, b, beams);
-    a.mAccuracy = 0;
-    CScatterMatrix diagonal = Paired(a, b, beams);
+    CScatterMatrix full = Paired(a, b, beams, Mode(kNone));
+    CScatterMatrix diagonal = Paired(a, b, beams, Mode(kNone, EMatrixProduct::kDiagonal));
     EXPECT_EQ(0.0, MaxDifference(full, diagonal));
 }
 
@@ -201,44 +210,45 @@ TEST(PAIR, DiagonalProductEqualsFullProductOnDiagonalInput) {
 TEST(PAIR, BlasAccuracyAgreesWithFull) {
     BeamWaveVectors beams = FourBeams(1.0);
     for (int n : {2, 4, 8})
-        for (int mode : {2, 3}) {
-            CScatterMatrix a = RandomPiece(n, 31, mode), b = RandomPiece(n, 32, mode);
-            CScatterMatrix full = Paired(a, b, beams);
-            a.mAccuracy = 2;
-            EXPECT_LT(MaxDifference(full, Paired(a, b, beams)), 1e-14)
-                << "N " << n << ", mode " << mode;
+        for (EScattering mode : {kNone, kLayer}) {
+            CScatterMatrix a = RandomPiece(n, 31), b = RandomPiece(n, 32);
+            CScatterMatrix full = Paired(a, b, beams, Mode(mode));
+            EXPECT_LT(MaxDifference(full, Paired(a, b, beams, Mode(mode, EMatrixProduct::kBlas))),
+                      1e-14)
+                << "N " << n << ", mode " << Number(mode);
         }
 }
 
 TEST(PAIR, PairingWithItselfEqualsPairingWithACopy) {
     BeamWaveVectors beams = FourBeams(-1.0);
-    for (int mode : {1, 2, 3}) {
-        CScatterMatrix a = RandomPiece(8, 41, mode);
+    for (EScattering mode : {kKinematic, kNone, kLayer}) {
+        CScatterMatrix a = RandomPiece(8, 41);
         a.frontOffset = 0.3;
         a.backOffset = 0.9;
         CScatterMatrix copy(a);
-        CScatterMatrix expected = Paired(a, copy, beams);
-        PAIR(&a, a, beams);
-        EXPECT_EQ(0.0, MaxDifference(expected, a)) << mode;
+        CScatterMatrix expected = Paired(a, copy, beams, Mode(mode));
+        PAIR(&a, a, beams, Mode(mode));
+        EXPECT_EQ(0.0, MaxDifference(expected, a)) << Number(mode);
         EXPECT_EQ(expected.backOffset, a.backOffset);
     }
 }
 
 TEST(PAIR, MismatchedDimensionsAreAnError) {
     BeamWaveVectors beams = FourBeams(1.0);
-    for (int mode : {1, 2, 3}) {
-        CScatterMatrix a = RandomPiece(8, 1, mode);
-        CScatterMatrix b = RandomPiece(6, 2, mode);
-        EXPECT_ERROR(PAIR(&a, b, beams), "^Error in PAIR: Dimensions do not match\\.$") << mode;
+    for (EScattering mode : {kKinematic, kNone, kLayer}) {
+        CScatterMatrix a = RandomPiece(8, 1);
+        CScatterMatrix b = RandomPiece(6, 2);
+        EXPECT_ERROR(PAIR(&a, b, beams, Mode(mode)), "^Error in PAIR: Dimensions do not match\\.$")
+            << Number(mode);
     }
 }
 
 // ===== Repetition =====
 
 TEST(Repeat, EqualsSuccessivePairings) {
-    for (int mode : {1, 2, 3}) {
+    for (EScattering mode : {kKinematic, kNone, kLayer}) {
         BeamWaveVectors beams = FourBeams(1.0);
-        CScatterMatrix piece = RandomPiece(8, 51, mode);
+        CScatterMatrix piece = RandomPiece(8, 51);
         ShiftReferencePlanes(&piece, Vec3{0, 0, 0.35}, Vec3{0, 0, 0.35}, beams);
         // Keep the multiple-reflection series well inside convergence.
         for (int i = 0; i < 8; ++i)
@@ -248,16 +258,17 @@ TEST(Repeat, EqualsSuccessivePairings) {
             }
         CScatterMatrix sequential(piece);
         for (int n = 1; n <= 9; ++n) {
-            if (n > 1) PAIR(&sequential, piece, beams);
+            if (n > 1) PAIR(&sequential, piece, beams, Mode(mode));
             CScatterMatrix repeated(piece);
-            Repeat(&repeated, n, beams);
-            EXPECT_LT(MaxDifference(sequential, repeated), 1e-12) << "mode " << mode << " n " << n;
+            Repeat(&repeated, n, beams, Mode(mode));
+            EXPECT_LT(MaxDifference(sequential, repeated), 1e-12)
+                << "mode " << Number(mode) << " n " << n;
             EXPECT_NEAR(sequential.frontOffset, repeated.frontOffset, 1e-14);
             EXPECT_NEAR(sequential.backOffset, repeated.backOffset, 1e-14);
         }
         for (int n : {0, -3}) {
             CScatterMatrix unchanged(piece);
-            Repeat(&unchanged, n, beams);
+            Repeat(&unchanged, n, beams, Mode(mode));
             EXPECT_EQ(0.0, MaxDifference(piece, unchanged));
         }
     }

@@ -24,7 +24,7 @@ TEST(Intensities, TransparentFilmTransmitsEverything) {
     Beams f;
     CScatterMatrix m(6);
     m.SetIdentity();
-    ComputeIntensities(f.sim, m);
+    f.Intensities(m);
     EXPECT_EQ(f.T(0), 1.0);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(f.R(i), 0.0);
@@ -42,7 +42,7 @@ TEST(Intensities, VolumeCorrectionWeighsBeamsByTheirNormalFlux) {
         CScatterMatrix m(6);
         for (int i = 0; i < 6; ++i)
             m.Tf[i][1] = m.Rf[i][1] = Complex(0.0, 0.5);
-        ComputeIntensities(f.sim, m);
+        f.Intensities(m);
         const double k0 = f.K0();
         for (int i = 0; i < 3; ++i) {
             const double x = f.sim.light.k[0] + f.sim.lattice.g[i].re;
@@ -68,18 +68,18 @@ TEST(Intensities, FiltersCountTheirComponents) {
     f.sim.light.SetFilter('S');
     CScatterMatrix diagonal(6);
     diagonal.SetIdentity();
-    ComputeIntensities(f.sim, diagonal);
+    f.Intensities(diagonal);
     EXPECT_EQ(f.T(0), 0.0);
     f.sim.light.SetPolarization('L');
     f.sim.light.SetFilter('L');
-    ComputeIntensities(f.sim, m);
+    f.Intensities(m);
     const std::vector<double> left(f.sim.reflected.begin(), f.sim.reflected.end());
     f.sim.light.SetFilter('R');
-    ComputeIntensities(f.sim, m);
+    f.Intensities(m);
     for (int i = 0; i < 3; ++i)
         EXPECT_DOUBLE_EQ(f.R(i), left[i]);
     f.sim.light.SetFilter('N');
-    ComputeIntensities(f.sim, m);
+    f.Intensities(m);
     EXPECT_DOUBLE_EQ(f.R(0), 2.0 * left[0]);
 }
 

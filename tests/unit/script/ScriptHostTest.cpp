@@ -1,5 +1,6 @@
 // The script host in-process: mode setters, SetLMAX and the three callback
 // forms, driven through a real interpreter on a real calculation state.
+#include "engine/Model.h"
 #include "engine/WaveFunctions.h"
 #include "script/ApiHelpers.h"
 #include "script/Callbacks.h"
@@ -56,7 +57,6 @@ protected:
         lua_close(L);
         g_script.lua = nullptr;
         g_script.simulation = nullptr;
-        delete[] simulation.elm;
     }
 
     // Runs a chunk; returns "" or the error text.
@@ -98,14 +98,24 @@ TEST_F(ScriptHost, ModeSettersTakeOnlyTheirOwnConstants) {
     EXPECT_TRUE(simulation.volumeCorrection);
 }
 
+// SetLMAX makes a new table; a model frozen before (a calculation under
+// way, a queue run) keeps reading the table it was frozen with.
 TEST_F(ScriptHost, SetLMAXRefillsTheTable) {
+    const CModel frozen = FreezeModel(simulation);
     ASSERT_EQ(Run("SetLMAX(2.7)"), "");
     EXPECT_EQ(simulation.LMAX, 2);
-    EXPECT_NE(simulation.elm, nullptr);
+    ASSERT_NE(simulation.gaunt, nullptr);
+    EXPECT_EQ(simulation.gaunt->Lmax(), 2);
     std::vector<double> expected(7680);
     FillElmTable(expected.data(), 2);
     for (int i = 0; i < 76; ++i)
-        EXPECT_EQ(simulation.elm[i], expected[i]) << i;
+        EXPECT_EQ(simulation.gaunt->Data()[i], expected[i]) << i;
+
+    ASSERT_NE(frozen.gaunt, nullptr);
+    EXPECT_EQ(frozen.gaunt->Lmax(), 1);
+    FillElmTable(expected.data(), 1);
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(frozen.gaunt->Data()[i], expected[i]) << i;
 }
 
 TEST_F(ScriptHost, PairCallbackReturnsAVec2) {

@@ -1,5 +1,8 @@
 // Structure expressions: tokens, the shared walk, expansion and averaging.
 #include "setup/Structure.h"
+#include "atoms/IsotropicAtoms.h"
+#include "engine/HomogeneousLayers.h"
+#include "engine/Model.h"
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
 
@@ -193,7 +196,7 @@ public:
         m_out += "s" + std::to_string(slab) + "#" + std::to_string(number) + " ";
         return true;
     }
-    bool Name(const char* name) override {
+    bool Name(const char* name, int) override {
         if (m_failOnNames) return false;
         m_out += std::string("n") + name + " ";
         return true;
@@ -242,22 +245,17 @@ TEST(StructureWalk, AnErrorAbandonsAllLevels) {
     EXPECT_EQ(out, "s0#0 g2[ s1#0 g3[ ] ] ");
 }
 
-// Slabs whose atoms are stand-in handles; the value of an atom is looked up
-// from its handle, so the averaging never touches an atom model.
+// Slabs of fixed-factor atoms; the value of an atom is its factor, so the
+// averaging is checked without preparing any atom model.
 class AverageFixture : public testing::Test {
 protected:
     void SetUp() override {
         AddSlabs(sim, 2, 0.0);
         sim.slabs[0].thickness = 2.0;
         sim.slabs[1].thickness = 3.0;
-        AddAtomToSlab(sim.slabs[0], Handle(0), Vec3{});
-        AddAtomToSlab(sim.slabs[0], Handle(1), Vec3{});
-        AddAtomToSlab(sim.slabs[1], Handle(2), Vec3{});
-    }
-    CAtom* Handle(int n) { return reinterpret_cast<CAtom*>(&storage[n]); }
-    Complex Value(CAtom* atom) const {
-        const Complex values[3] = {Complex(1.0, 0.5), Complex(10.0, 0.0), Complex(100.0, -2.0)};
-        return values[reinterpret_cast<const char*>(atom) - storage];
+        AddAtomToSlab(sim.slabs[0], &atoms[0], Vec3{});
+        AddAtomToSlab(sim.slabs[0], &atoms[1], Vec3{});
+        AddAtomToSlab(sim.slabs[1], &atoms[2], Vec3{});
     }
     void AddLayer(const char* name, int kind, const char* text) {
         CLayerSpec entry;
@@ -266,12 +264,17 @@ protected:
         AddOrReplaceLayer(sim, name, entry);
     }
     bool Average(const char* text, Complex& sum, double& thickness) {
+        const CModel model = FreezeModel(sim);
         return AverageStructure(
-            sim, text, [this](CAtom* atom) { return Value(atom); }, sum, thickness);
+            model, ParseModelText(model, text),
+            [](const CAtom& atom) { return dynamic_cast<const CScatteringFactorAtom&>(atom).f; },
+            sum, thickness);
     }
 
     CSimulation sim;
-    char storage[3] = {};
+    CScatteringFactorAtom atoms[3] = {CScatteringFactorAtom(Complex(1.0, 0.5)),
+                                      CScatteringFactorAtom(Complex(10.0, 0.0)),
+                                      CScatteringFactorAtom(Complex(100.0, -2.0))};
 };
 
 TEST_F(AverageFixture, SumsAtomsAndThicknessWithGroupsAndCrystals) {

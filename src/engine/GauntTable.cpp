@@ -1,0 +1,8 @@
+#include "engine/GauntTable.h"
+
+#include "base/Constants.h"
+#include "engine/WaveFunctions.h"
+
+CGauntTable::CGauntTable(int lmax) : m_lmax(lmax), m_values(constants::kElmTableSize, 0.0) {
+    FillElmTable(m_values.data(), lmax);
+}

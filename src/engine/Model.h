@@ -1,0 +1,85 @@
+// CModel: the light-independent description of a calculation, frozen from
+// the script state before the calculation starts.
+//
+// A calculation reads nothing else: the lattice and its beams, the slabs
+// with their atoms, the named layers with their texts parsed and their names
+// resolved, the film structure parsed once, the modes as enums, the field
+// factors handed to the atoms, and the Gaunt table of its LMAX.  A model is
+// never changed after FreezeModel made it; calculations take it by const
+// reference, and any number of threads may calculate on one model at once,
+// each with its own workspace (Calculation.h), unless the model is
+// serialOnly.
+//
+// Ownership: the model owns copies (clones) of the atom models its slabs
+// use, shared by copies of the model, so the script may change or create
+// atoms while the model lives; the Gaunt table is shared (GauntTable.h).
+// File-backed atoms read their tables from the factor cache of the run,
+// which must outlive the model (the cache only grows).
+#pragma once
+
+#include "atoms/CAtom.h"
+#include "base/CVector.h"
+#include "engine/GauntTable.h"
+#include "engine/Modes.h"
+#include "setup/CLayerSpec.h"
+#include "setup/CReciprocalLattice.h"
+#include "setup/CSlab.h"
+#include "setup/Structure.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSimulation;
+
+// One entry of the named layer list.
+struct CModelLayer {
+    std::string name;
+    int kind = kLayerCrystal;   // LayerKind
+    CStructure structure;       // crystal and homogeneous text; interface top ("cs_top")
+    CStructure bottomStructure; // interface bottom ("cs_bottom")
+    double thickness = 0.0;     // interface: graded region, Angstrom
+    double roughness = 0.0;     // interface: width of the profile, Angstrom
+    int slices = 0;             // interface: slices of the graded region
+};
+
+class CModel {
+public:
+    int lmax = 0;                                    // angular-momentum cut-off
+    CPairMode mode;                                  // pairing of pieces and matrix products
+    bool volumeCorrection = true;                    // factor 1/kz of the outgoing waves
+    CReciprocalLattice lattice;                      // surface lattice and beam set
+    CVector<CSlab> slabs;                            // atoms point to the model's own atoms
+    std::vector<CModelLayer> layers;                 // the named layer list, in list order
+    CStructure film;                                 // the film structure, parsed
+    CVector<double> fieldFactors;                    // layer value per slab occurrence
+    std::shared_ptr<const CGauntTable> gaunt;        // table of lmax (may be null outside 0 ... 7)
+    std::vector<std::shared_ptr<const CAtom>> atoms; // the atoms the slabs use, owned
+    // Some atom takes its factors from script functions, which run on the
+    // interpreter: calculate on the thread that owns the interpreter only.
+    bool serialOnly = false;
+
+    bool Interatomic() const { return mode.scattering == EScattering::kInteratomic; }
+
+    // The layer value of slab occurrence `number`: its field factor, 1.0
+    // beyond the list.
+    double LayerValue(int number) const {
+        return number >= 0 && number < fieldFactors.size() ? fieldFactors[number] : 1.0;
+    }
+};
+
+// The modes of the script constants: MS 1 KINEMATIC, 2 NONE, 4 INTERATOMIC,
+// every other value LAYER (3); M 0 DIAGONAL, 2 BLAS, -1 (no constant) the
+// reference pairing, every other value FULL.
+CPairMode PairModeOfConstants(int multipleScattering, int matrixAccuracy);
+
+// Parses text against the model's slab list and resolves its names against
+// the model's named layers (the first entry of a name).
+CStructure ParseModelText(const CModel& model, const char* text);
+
+// Freezes the script state: copies the lattice, modes, field factors and
+// slabs (with clones of their atoms, one clone per distinct atom), parses
+// the film structure and every named text against the slab list and
+// resolves their names (first entry of a name), and takes the Gaunt table
+// of the state when it matches LMAX (else a new one for LMAX 0 ... 7).
+CModel FreezeModel(const CSimulation& sim);

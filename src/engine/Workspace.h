@@ -1,0 +1,46 @@
+// CWorkspace: every matrix and scratch array one calculation needs, kept
+// from one calculation to the next so that a scan or a fit allocates them
+// once.  A workspace belongs to one caller (one thread) at a time; what it
+// holds after a calculation is scratch, except `stack`, the film matrix of
+// the last Calculate.  Matrices are allocated on first need and reallocated
+// when the number of beams changes.  (The slab routines still allocate their
+// own per-slab scratch: expansion coefficients and lattice-sum blocks.)
+#pragma once
+
+#include "base/CVector.h"
+#include "base/Complex.h"
+#include "engine/BeamWaveVectors.h"
+#include "engine/ScatterMatrix.h"
+
+#include <memory>
+#include <vector>
+
+class CWorkspace {
+public:
+    CWorkspace() = default;
+    CWorkspace(const CWorkspace&) = delete;
+    CWorkspace& operator=(const CWorkspace&) = delete;
+
+    using Pool = std::vector<std::unique_ptr<CScatterMatrix>>;
+
+    // Matrix `index` of the pool with dimension n (made, or remade when its
+    // dimension differs; its contents are left to the caller).
+    static CScatterMatrix& Get(Pool& pool, int index, int n) {
+        if (static_cast<int>(pool.size()) <= index) pool.resize(index + 1);
+        std::unique_ptr<CScatterMatrix>& m = pool[index];
+        if (!m || m->N != n) m = std::make_unique<CScatterMatrix>(n);
+        return *m;
+    }
+
+    BeamWaveVectors beams;      // of the current light
+    CScatterMatrix stack;       // the film of the last Calculate
+    Pool named;                 // one per named layer, in list order
+    Pool slabPieces;            // per nesting depth: the slab matrices of a level
+    Pool groups;                // per nesting depth: a group opened on that level
+    Pool powers;                // per nesting depth: the doubling of a repeated group
+    Pool slices;                // [0]: interface slices
+    CVector<Complex> incident;  // incident amplitude vector, 2 x beams
+    CVector<Complex> amplitude; // fields: amplitudes reaching the next slab
+    CVector<Complex> next;      // fields: scratch of Tf times amplitude
+    CVector<double> weights;    // intensities: flux weight per beam
+};

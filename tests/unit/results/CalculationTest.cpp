@@ -1,0 +1,223 @@
+// The calculation as a function: Calculate on models made in C++ (no
+// interpreter), the reuse of one workspace, calculations on one model from
+// two threads at once, and errors as values.
+#include "results/Calculation.h"
+#include "atoms/IsotropicAtoms.h"
+#include "atoms/TensorAtoms.h"
+#include "base/Constants.h"
+#include "engine/Model.h"
+#include "engine/Workspace.h"
+#include "setup/CLight.h"
+#include "setup/CSimulation.h"
+#include "setup/LayerList.h"
+
+#include "support/ExpectError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using cplx = std::complex<double>;
+
+// A model assembled field by field: a square lattice of side a, one beam,
+// one slab of thickness d holding one scalar atom of factor f, film "0".
+CModel OnePlaneModel(double a, double d, Complex f, std::shared_ptr<const CAtom>& keep) {
+    CModel model;
+    model.lmax = 1;
+    model.gaunt = CGauntTable::Make(1);
+    model.lattice.SetLattice({a, 0.0}, {0.0, a}, a);
+    keep = std::make_shared<CScatteringFactorAtom>(f);
+    model.atoms.push_back(keep);
+    CSlab slab;
+    slab.thickness = d;
+    slab.dL = {0.0, 0.0, d / 2};
+    slab.dR = {0.0, 0.0, d / 2};
+    slab.atoms.push_back(keep.get());
+    slab.positions.push_back(Vec3{});
+    model.slabs.push_back(slab);
+    model.film = ParseModelText(model, "0");
+    return model;
+}
+
+// A film that uses every kind of piece: two slabs (one magnetic atom), a
+// crystal, a homogeneous layer and an interface, groups, two beams.
+struct RichState {
+    CSimulation sim;
+    CScatteringFactorAtom heavy{Complex(26.0, -3.5)};
+    CScatteringFactorAtom light{Complex(8.0, -0.1)};
+    CMagneticAtom magnetic{Complex(20.0, -2.0), Complex(1.5, -0.5), 0.4, 0.2};
+
+    explicit RichState(int ms) {
+        sim.LMAX = 2;
+        sim.RefillCoefficientTable();
+        sim.multipleScattering = ms;
+        sim.lattice.SetLattice({3.0, 0.0}, {0.0, 3.0}, 3.0);
+        sim.lattice.AddBeam(1, 0);
+        sim.light.SetEnergy(7000.0);
+        AddSlabs(sim, 2, 3.0);
+        AddAtomToSlab(sim.slabs[0], &heavy, Vec3{0.0, 0.0, 0.0});
+        AddAtomToSlab(sim.slabs[0], &magnetic, Vec3{1.5, 1.5, 0.3});
+        AddAtomToSlab(sim.slabs[1], &light, Vec3{1.5, 0.0, 0.0});
+        CLayerSpec crystal;
+        crystal.kind = kLayerCrystal;
+        crystal.structure = MakeText("0,2*(1)");
+        AddOrReplaceLayer(sim, "C", crystal);
+        CLayerSpec hom;
+        hom.kind = kLayerHomogeneous;
+        hom.structure = MakeText("5*(1)");
+        AddOrReplaceLayer(sim, "H", hom);
+        CLayerSpec interface;
+        interface.kind = kLayerInterface;
+        interface.structure = MakeText("1");
+        interface.bottomStructure = MakeText("0");
+        interface.thickness = 6.0;
+        interface.slices = 4;
+        interface.roughness = 2.0;
+        AddOrReplaceLayer(sim, "I", interface);
+        AssignText(sim.structure, "0,3*(C,1),H,I,2*(0)");
+    }
+};
+
+// Bitwise equality of two results.
+void ExpectIdentical(const CResult& a, const CResult& b, const char* what) {
+    ASSERT_EQ(a.reflected.size(), b.reflected.size()) << what;
+    ASSERT_EQ(a.transmitted.size(), b.transmitted.size()) << what;
+    for (int i = 0; i < a.reflected.size(); ++i) {
+        EXPECT_EQ(a.reflected[i], b.reflected[i]) << what << " beam " << i;
+        EXPECT_EQ(a.transmitted[i], b.transmitted[i]) << what << " beam " << i;
+    }
+    EXPECT_EQ(a.complete, b.complete) << what;
+}
+
+CLight Incidence(double thetaDeg, double energy = 7000.0, double phiDeg = 20.0) {
+    CLight light;
+    light.SetEnergy(energy);
+    light.SetThetaPhi(thetaDeg, phiDeg);
+    return light;
+}
+
+} // namespace
+
+// One plane of scalar atoms: Tf - 1 = s and Rf = s in the specular beam for
+// sigma light, s = -2 pi i r_e f / (A kz) (the kinematic sheet), so R = |s|^2
+// and T = |1 + s|^2.
+TEST(Calculation, ModelMadeInCppGivesTheAtomicSheet) {
+    std::shared_ptr<const CAtom> atom;
+    const double a = 3.0;
+    const Complex f(26.0, -3.5);
+    const CModel model = OnePlaneModel(a, 3.0, f, atom);
+    CWorkspace ws;
+    for (double alpha : {0.5, 3.0, 30.0, 80.0}) {
+        const CLight light = Incidence(90.0 - alpha, 8000.0);
+        const CResult r = Calculate(model, light, ws);
+        ASSERT_TRUE(r.complete);
+        ASSERT_EQ(r.reflected.size(), 1);
+        const double kz = light.k0 * std::sin(alpha * constants::kPi / 180.0);
+        const cplx s = cplx(0, -2.0 * constants::kPi * constants::kElectronRadius) *
+                       cplx(f.re, f.im) / (a * a * kz);
+        EXPECT_NEAR(r.reflected[0], std::norm(s), 1e-10 * std::norm(s)) << alpha;
+        EXPECT_NEAR(r.transmitted[0], std::norm(1.0 + s), 1e-12) << alpha;
+    }
+}
+
+// The workspace is scratch: a calculation gives bit for bit what it gives
+// in a fresh workspace, whatever ran in the workspace before (other models,
+// other beam counts, other modes), and the model is not changed.
+TEST(Calculation, ReusedWorkspaceGivesTheFreshResult) {
+    for (int ms : {kMsKinematic, kMsNone, kMsLayer, kMsInteratomic}) {
+        SCOPED_TRACE("MS " + std::to_string(ms));
+        RichState rich(ms);
+        const CModel model = FreezeModel(rich.sim);
+        std::shared_ptr<const CAtom> atom;
+        const CModel other = OnePlaneModel(2.5, 2.0, Complex(8.0, -1.0), atom);
+        CWorkspace shared;
+        for (double theta : {70.0, 85.0, 110.0}) {
+            const CLight light = Incidence(theta);
+            CWorkspace fresh;
+            const CResult expected = Calculate(model, light, fresh);
+            EXPECT_TRUE(expected.complete);
+            ExpectIdentical(Calculate(model, light, shared), expected, "first");
+            Calculate(other, Incidence(40.0), shared);
+            ExpectIdentical(Calculate(model, light, shared), expected, "after another model");
+            ExpectIdentical(Calculate(model, light, shared), expected, "again");
+        }
+    }
+}
+
+// Two threads calculate scans on one shared model, each with its own
+// workspace, at the same time: every value equals the serial one.
+TEST(Calculation, TwoThreadsOnOneModelGiveTheSerialResults) {
+    for (int ms : {kMsLayer, kMsInteratomic, kMsKinematic}) {
+        SCOPED_TRACE("MS " + std::to_string(ms));
+        RichState rich(ms);
+        const CModel model = FreezeModel(rich.sim);
+        ASSERT_FALSE(model.serialOnly);
+        std::vector<double> thetas;
+        for (int i = 0; i < 12; ++i)
+            thetas.push_back(60.0 + 9.0 * i);
+        std::vector<CResult> serial;
+        {
+            CWorkspace ws;
+            for (double theta : thetas)
+                serial.push_back(Calculate(model, Incidence(theta), ws));
+        }
+        std::vector<CResult> byThread[2];
+        auto scan = [&](int t) {
+            CWorkspace ws;
+            for (double theta : thetas)
+                byThread[t].push_back(Calculate(model, Incidence(theta), ws));
+        };
+        std::thread first(scan, 0), second(scan, 1);
+        first.join();
+        second.join();
+        for (int t = 0; t < 2; ++t) {
+            ASSERT_EQ(byThread[t].size(), serial.size());
+            for (size_t i = 0; i < serial.size(); ++i)
+                ExpectIdentical(byThread[t][i], serial[i], t == 0 ? "thread 0" : "thread 1");
+        }
+    }
+}
+
+// A condition the library cannot go on from is a CError the caller catches;
+// the workspace is still good for the next calculation.
+TEST(Calculation, ErrorsAreValuesAndTheWorkspaceStaysUsable) {
+    CSimulation sim;
+    sim.LMAX = 1;
+    sim.RefillCoefficientTable();
+    sim.lattice.SetLattice({3.0, 0.0}, {0.0, 3.0}, 3.0);
+    sim.light.SetEnergy(8000.0);
+    AddSlabs(sim, 1, 3.0);
+    CLayerSpec gap;
+    gap.kind = kLayerHomogeneous;
+    gap.structure = MakeText("0");
+    AddOrReplaceLayer(sim, "GAP", gap);
+    AssignText(sim.structure, "GAP");
+    const CModel model = FreezeModel(sim);
+    CWorkspace ws;
+    // Exact grazing incidence: the Fresnel coefficients have no denominator.
+    EXPECT_ERROR(Calculate(model, Incidence(90.0, 8000.0, 0.0), ws),
+                 "^Stop, FATAL ERROR IN HOSLAB$");
+    CWorkspace fresh;
+    ExpectIdentical(Calculate(model, Incidence(80.0), ws), Calculate(model, Incidence(80.0), fresh),
+                    "after the error");
+}
+
+// A structure that cannot be evaluated is reported in the result, after its
+// specific message.
+TEST(Calculation, StructureErrorsAreReportedInTheResult) {
+    RichState rich(kMsLayer);
+    AssignText(rich.sim.structure, "0,MISSING");
+    const CModel model = FreezeModel(rich.sim);
+    CWorkspace ws;
+    testing::internal::CaptureStderr();
+    const CResult r = Calculate(model, Incidence(80.0), ws);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Variable MISSING not found\n");
+    EXPECT_FALSE(r.complete);
+    EXPECT_EQ(r.reflected.size(), 2);
+}
