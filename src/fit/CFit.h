@@ -1,16 +1,18 @@
 // The fit problem: the fit variables, the error to be minimised and the state
 // of the simplex search that works on them.
 //
-// `CFit` leaves the error to a derived class: `CLuaFit` calls the script's
-// error function; tests derive their own with a plain C++ function.  The
-// minimisers (Simplex.h, LevenbergMarquardt.h) know nothing of Lua.
+// `CFit` leaves the error to a derived class: `CCallableFit` calls the
+// callables its owner installs (the script installs calls of its error
+// function); tests derive their own with a plain C++ function.  Nothing in
+// this folder knows of the interpreter.
 //
 // There is one fit problem per run, `g_script.fit` (script/ScriptContext.h),
-// reset to a freshly constructed `CLuaFit` before each script.
+// reset before each script.
 #pragma once
 
 #include "base/CVector.h"
-#include "script/Callbacks.h"
+
+#include <functional>
 
 // One fit variable: its current value, the simplex step and the bounds.  The
 // bounds and the step matter only to the simplex search.
@@ -43,16 +45,20 @@ public:
     bool simplexRunning = false;       // a simplex search is under way (FitApi.cpp)
 };
 
-// The fit problem of a script: the error is the script's error function,
-// called with the table {[0] = value0, [1] = value1, ...}.
-class CLuaFit : public CFit {
+// The error for the m parameters (the variables' values, in list order).
+using ScalarErrorFunction = std::function<double(const double* params, int m)>;
+// The n residuals for the m parameters, written to residuals[0 .. n-1].
+using VectorErrorFunction =
+    std::function<void(const double* params, int m, double* residuals, int n)>;
+
+// A fit problem whose error is a pair of callables: the scalar form for the
+// simplex search, the residual form for the Levenberg-Marquardt fit.  Both
+// must be installed before a fit runs; whatever they throw propagates.
+class CCallableFit : public CFit {
 public:
-    // The scalar error-function call (script/Callbacks.h): the function's
-    // single result must be a number.  A failing function ends the program
-    // ("Error running lua function: %s"); a non-number raises a script error
-    // through the running script function.  With no function set (reference
-    // -1) the call fails like a call of nil.
+    // scalarError with the variables' values.
     double Evaluate(const CVector<CFitVariable>& variables) override;
 
-    int errorFunction = kNoCallback; // registry reference of the error function
+    ScalarErrorFunction scalarError;
+    VectorErrorFunction vectorError;
 };

@@ -59,7 +59,7 @@ int AddVariable(lua_State* L) {
 // Called without an argument it unsets the function.
 int SetErrorFunction(lua_State* L) {
     if (lua_gettop(L) == 0) lua_pushnil(L);
-    g_script.fit.errorFunction = StoreCallback(L);
+    InstallErrorFunction(g_script.fit, L, StoreCallback(L));
     return 0;
 }
 
@@ -83,7 +83,7 @@ int LM(lua_State* L) {
     int itmax = CheckIntegerInRange(L, 1, "LM", "itmax", -limits::kMaxFitIterations,
                                     limits::kMaxFitIterations);
     int n = CheckIntegerInRange(L, 2, "LM", "n", 0, limits::kMaxResiduals);
-    const CLuaFit& fit = g_script.fit;
+    const CCallableFit& fit = g_script.fit;
     CVector<double> start;
     for (const CFitVariable& variable : fit.variables)
         start.push_back(variable.value);
@@ -93,8 +93,8 @@ int LM(lua_State* L) {
                                  " divided by the number of variables (" + std::to_string(m) + ")";
         RaiseArgumentError(L, "LM", "n", rule.c_str(), n);
     }
-    ResidualFunction residuals = [L, m, n](const double* params, double* values) {
-        CallVectorErrorFunction(L, g_script.fit.errorFunction, params, m, values, n);
+    ResidualFunction residuals = [m, n](const double* params, double* values) {
+        g_script.fit.vectorError(params, m, values, n);
     };
     CLmResult result = FitLevenbergMarquardt(residuals, start, n, itmax);
     PrintLmReport(stdout, result);
@@ -117,6 +117,20 @@ int Iterate(lua_State* L) {
 }
 
 } // namespace
+
+void InstallErrorFunction(CCallableFit& fit, lua_State* caller, int ref) {
+    // The calls run on the main thread of the interpreter, whichever
+    // coroutine installed the function.
+    lua_rawgeti(caller, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    lua_State* L = lua_tothread(caller, -1);
+    lua_pop(caller, 1);
+    fit.scalarError = [L, ref](const double* params, int m) {
+        return CallScalarErrorFunction(L, ref, params, m);
+    };
+    fit.vectorError = [L, ref](const double* params, int m, double* residuals, int n) {
+        CallVectorErrorFunction(L, ref, params, m, residuals, n);
+    };
+}
 
 void OpenFitApi(lua_State* L) {
     static const luaL_Reg fit[] = {{"AddVariable", AddVariable},

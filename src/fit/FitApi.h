@@ -3,5 +3,16 @@
 #pragma once
 
 struct lua_State;
+class CCallableFit;
 
 void OpenFitApi(lua_State* L);
+
+// Makes the script function of the registry reference ref (kNoCallback for
+// none) the error function of the fit, in both forms (script/Callbacks.h):
+// the scalar form is called with the table {[0] = value0, [1] = value1, ...}
+// and must return a number, the vector form must return a table of exactly
+// n numbers.  A failing function throws CError ("Error running lua function:
+// %s"), which ends the run; a result of the wrong kind raises a script error
+// through the running script function.  With no function (or nil) the call
+// fails like a call of nil.
+void InstallErrorFunction(CCallableFit& fit, lua_State* L, int ref);

@@ -1,7 +1,8 @@
 #include "script/Runner.h"
 
 #include "base/StandardOutput.h"
-
+#include "fit/FitApi.h"
+#include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"
 #include "script/ScriptContext.h"
@@ -29,7 +30,8 @@ int RunScript(const char* path, CSimulation& simulation) {
     g_script.simulation = &simulation;
     lua_State* L = CreateInterpreter();
     g_script.lua = L;
-    g_script.fit = CLuaFit();
+    g_script.fit = CCallableFit();
+    InstallErrorFunction(g_script.fit, L, kNoCallback);
 
     if (luaL_loadfile(L, path) != LUA_OK) {
         EndStandardOutputLine();

@@ -33,9 +33,10 @@ struct ScriptContext {
     CAtomStore atomStore;
 
     // The fit problem: variables, error function and simplex state.  Lives
-    // for the whole run; reset to a fresh CLuaFit by the runner before the
-    // script loads, filled and used by the vovu.fit functions.
-    CLuaFit fit;
+    // for the whole run; reset by the runner before the script loads (no
+    // variables, no error function), filled and used by the vovu.fit
+    // functions.
+    CCallableFit fit;
 
     // The calculation queue (vovu.queue).  Empty at start; only
     // vovu.queue.Clear removes jobs.
