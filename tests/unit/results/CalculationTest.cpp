@@ -45,13 +45,35 @@ CModel OnePlaneModel(double a, double d, Complex f, std::shared_ptr<const CAtom>
     return model;
 }
 
-// A film that uses every kind of piece: two slabs (one magnetic atom), a
-// crystal, a homogeneous layer and an interface, groups, two beams.
+// A factor cache with one tabulated record "edge": f1, f2 across 7000 eV.
+CFactorCache EdgeCache() {
+    CFactorCache cache;
+    CFactorData record;
+    record.key = MakeText("edge");
+    record.primary.nValues = 2;
+    const double points[4][3] = {
+        {6000.0, 20.0, 1.0}, {6990.0, 18.0, 1.5}, {7010.0, 19.0, 4.0}, {9000.0, 24.0, 3.0}};
+    for (const auto& p : points) {
+        CFactorPoint point;
+        point.energy = p[0];
+        point.values[0] = p[1];
+        point.values[1] = p[2];
+        record.primary.points.push_back(point);
+    }
+    cache.push_back(record);
+    return cache;
+}
+
+// A film that uses every kind of piece: two slabs (a magnetic and a
+// tabulated atom among their atoms), a crystal, a homogeneous layer and an
+// interface, groups, two beams.
 struct RichState {
     CSimulation sim;
     CScatteringFactorAtom heavy{Complex(26.0, -3.5)};
     CScatteringFactorAtom light{Complex(8.0, -0.1)};
     CMagneticAtom magnetic{Complex(20.0, -2.0), Complex(1.5, -0.5), 0.4, 0.2};
+    CFactorCache cache = EdgeCache();
+    CScatteringFactorFileAtom tabulated{&cache, "edge"};
 
     explicit RichState(int ms) {
         sim.LMAX = 2;
@@ -64,6 +86,7 @@ struct RichState {
         AddAtomToSlab(sim.slabs[0], &heavy, Vec3{0.0, 0.0, 0.0});
         AddAtomToSlab(sim.slabs[0], &magnetic, Vec3{1.5, 1.5, 0.3});
         AddAtomToSlab(sim.slabs[1], &light, Vec3{1.5, 0.0, 0.0});
+        AddAtomToSlab(sim.slabs[1], &tabulated, Vec3{0.0, 1.5, 0.5});
         CLayerSpec crystal;
         crystal.kind = kLayerCrystal;
         crystal.structure = MakeText("0,2*(1)");
@@ -158,20 +181,22 @@ TEST(Calculation, TwoThreadsOnOneModelGiveTheSerialResults) {
         RichState rich(ms);
         const CModel model = FreezeModel(rich.sim);
         ASSERT_FALSE(model.serialOnly);
-        std::vector<double> thetas;
+        // An angle and energy scan: the tabulated atom is looked up on both
+        // sides of its edge, from both threads.
+        std::vector<CLight> lights;
         for (int i = 0; i < 12; ++i)
-            thetas.push_back(60.0 + 9.0 * i);
+            lights.push_back(Incidence(60.0 + 9.0 * i, 6950.0 + 10.0 * i));
         std::vector<CResult> serial;
         {
             CWorkspace ws;
-            for (double theta : thetas)
-                serial.push_back(Calculate(model, Incidence(theta), ws));
+            for (const CLight& light : lights)
+                serial.push_back(Calculate(model, light, ws));
         }
         std::vector<CResult> byThread[2];
         auto scan = [&](int t) {
             CWorkspace ws;
-            for (double theta : thetas)
-                byThread[t].push_back(Calculate(model, Incidence(theta), ws));
+            for (const CLight& light : lights)
+                byThread[t].push_back(Calculate(model, light, ws));
         };
         std::thread first(scan, 0), second(scan, 1);
         first.join();
