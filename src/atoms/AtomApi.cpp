@@ -19,12 +19,12 @@
 
 namespace {
 
-CAtomStore& Store() {
-    return g_script.atomStore;
+CAtomStore& Store(lua_State* L) {
+    return Context(L).atomStore;
 }
 
 int PushAtom(lua_State* L, CAtom* atom) {
-    lua_pushlightuserdata(L, Store().Adopt(atom));
+    lua_pushlightuserdata(L, Store(L).Adopt(atom));
     return 1;
 }
 
@@ -46,10 +46,12 @@ double CheckAngle(lua_State* L, int arg, const char* function, const char* name)
 // The script function on top of the stack as a factor source; the reference
 // is popped and kept for the whole run.  A call with fewer arguments than
 // the constructor takes functions is refused first (see RequireArguments).
+// The call runs on the main thread of the interpreter.
 PairFunction TakePairFunction(lua_State* L) {
     const int ref = StoreCallback(L);
-    return [ref](double energy, double layerValue) {
-        return CallPairFunction(g_script.lua, ref, energy, layerValue);
+    ScriptContext* context = &Context(L);
+    return [context, ref](double energy, double layerValue) {
+        return CallPairFunction(context->lua, ref, energy, layerValue);
     };
 }
 
@@ -66,7 +68,7 @@ void RequireArguments(lua_State* L, int count) {
 // way nothing changes.
 CMagneticAtom* CheckMagneticAtom(lua_State* L) {
     CAtom* atom = CheckAtom(L, 1, "First argument is not an atomtype");
-    if (!Store().Owns(atom)) luaL_error(L, "First argument is not an atomtype");
+    if (!Store(L).Owns(atom)) luaL_error(L, "First argument is not an atomtype");
     auto* magnetic = dynamic_cast<CMagneticAtom*>(atom);
     if (magnetic == nullptr) luaL_error(L, "First argument is not a magnetic atom");
     return magnetic;
@@ -118,20 +120,20 @@ int NewTetragonalFunctionAtom(lua_State* L) {
 }
 
 int NewScatteringFactorFileAtom(lua_State* L) {
-    const CText key = Store().NextKey(kKeyFactorFile);
+    const CText key = Store(L).NextKey(kKeyFactorFile);
     const char* path = luaL_checkstring(L, 1);
     CFactorData record;
     record.key = key;
     record.primary.nValues = 2;
     const CTableFault fault = record.primary.Load(path);
     if (!fault.ok()) Fatal("Error loading or parsing file %s%s.\n", path, fault.Suffix().c_str());
-    Store().factorCache.push_back(record);
-    return PushAtom(L, new CScatteringFactorFileAtom(&Store().factorCache, TextOf(key)));
+    Store(L).factorCache.push_back(record);
+    return PushAtom(L, new CScatteringFactorFileAtom(&Store(L).factorCache, TextOf(key)));
 }
 
 // (theta, phi, chargePath, magneticPath, scale).
 int NewMagneticFileAtom(lua_State* L) {
-    const CText key = Store().NextKey(kKeyMagneticFile);
+    const CText key = Store(L).NextKey(kKeyMagneticFile);
     const double theta = CheckAngle(L, 1, "NewMagneticFileAtom", "theta");
     const double phi = CheckAngle(L, 2, "NewMagneticFileAtom", "phi");
     const double scale = CheckFiniteNumber(L, 5, "NewMagneticFileAtom", "scale");
@@ -151,39 +153,40 @@ int NewMagneticFileAtom(lua_State* L) {
     if (!fault.ok() && fault.kind != CTableFault::kCannotOpen)
         Fatal("Error loading or parsing file %s%s.\n", faultPath, fault.Suffix().c_str());
     if (!fault.ok()) Fatal("Error loading or parsing file %s or %s.\n", chargePath, magneticPath);
-    Store().factorCache.push_back(record);
-    return PushAtom(L, new CMagneticFileAtom(&Store().factorCache, TextOf(key), theta, phi, scale));
+    Store(L).factorCache.push_back(record);
+    return PushAtom(L,
+                    new CMagneticFileAtom(&Store(L).factorCache, TextOf(key), theta, phi, scale));
 }
 
 int NewScatteringTensorFileAtom(lua_State* L) {
-    const CText key = Store().NextKey(kKeyTensorFile);
+    const CText key = Store(L).NextKey(kKeyTensorFile);
     const char* path = luaL_checkstring(L, 1);
     CFactorData record;
     record.key = key;
     record.primary.nValues = 18;
     const CTableFault fault = record.primary.Load(path);
     if (!fault.ok()) Fatal("Error loading file %s%s\n", path, fault.Suffix().c_str());
-    Store().factorCache.push_back(record);
-    return PushAtom(L, new CScatteringTensorFileAtom(&Store().factorCache, TextOf(key)));
+    Store(L).factorCache.push_back(record);
+    return PushAtom(L, new CScatteringTensorFileAtom(&Store(L).factorCache, TextOf(key)));
 }
 
 // (symbol [, q]): q (1/Angstrom) counts only when exactly two arguments are
 // given.
 int NewAtom(lua_State* L) {
-    const CText key = Store().NextKey(kKeyElement);
+    const CText key = Store(L).NextKey(kKeyElement);
     const char* symbol = luaL_checkstring(L, 1);
     const double q = lua_gettop(L) == 2 ? CheckFiniteNumber(L, 2, "NewAtom", "q") : 0.0;
-    BuildElementFactors(Store().factorCache, TextOf(key), symbol, q);
-    return PushAtom(L, new CScatteringFactorFileAtom(&Store().factorCache, TextOf(key)));
+    BuildElementFactors(Store(L).factorCache, TextOf(key), symbol, q);
+    return PushAtom(L, new CScatteringFactorFileAtom(&Store(L).factorCache, TextOf(key)));
 }
 
 // (symbol): the element atom whose charge scattering depends on the momentum
 // transfer of each pair of waves (CElementAtom).
 int NewElementAtom(lua_State* L) {
-    const CText key = Store().NextKey(kKeyElementAtom);
+    const CText key = Store(L).NextKey(kKeyElementAtom);
     const char* symbol = luaL_checkstring(L, 1);
-    const CElement& element = BuildElementRecord(Store().factorCache, TextOf(key), symbol, 0.0);
-    return PushAtom(L, new CElementAtom(&Store().factorCache, TextOf(key), element));
+    const CElement& element = BuildElementRecord(Store(L).factorCache, TextOf(key), symbol, 0.0);
+    return PushAtom(L, new CElementAtom(&Store(L).factorCache, TextOf(key), element));
 }
 
 // (atom, theta, phi) in degrees; takes effect at the next Prepare.

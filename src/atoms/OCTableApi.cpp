@@ -59,7 +59,7 @@ int NewTable(lua_State* L) {
         delete table;
         luaL_error(L, "Cannot load file: %s%s\n", path, fault.Suffix().c_str());
     }
-    *slot = g_script.atomStore.Adopt(table);
+    *slot = Context(L).atomStore.Adopt(table);
     luaL_setmetatable(L, kTableMeta);
     return 1;
 }

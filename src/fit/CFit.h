@@ -6,8 +6,8 @@
 // function); tests derive their own with a plain C++ function.  Nothing in
 // this folder knows of the interpreter.
 //
-// There is one fit problem per run, `g_script.fit` (script/ScriptContext.h),
-// reset before each script.
+// There is one fit problem per run, in the run's context
+// (script/ScriptContext.h), reset before each script.
 #pragma once
 
 #include "base/CVector.h"

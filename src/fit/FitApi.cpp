@@ -21,7 +21,7 @@ namespace {
 // refused with a script error, which ends the program as an error of the
 // error function.
 void CheckNoSimplexRunning(lua_State* L) {
-    if (g_script.fit.simplexRunning)
+    if (Context(L).fit.simplexRunning)
         luaL_error(L, "the fit variables cannot change while vovu.fit.Iterate runs");
 }
 
@@ -48,10 +48,10 @@ int AddVariable(lua_State* L) {
     variable.lower = CheckNotNaN(L, 3, "AddVariable", "lower");
     variable.upper = CheckNotNaN(L, 4, "AddVariable", "upper");
     CheckNoSimplexRunning(L);
-    if (g_script.fit.variables.size() >= limits::kMaxFitVariables)
+    if (Context(L).fit.variables.size() >= limits::kMaxFitVariables)
         return luaL_error(L, "AddVariable: the fit already holds the limit of %d variables",
                           limits::kMaxFitVariables);
-    g_script.fit.variables.push_back(variable);
+    Context(L).fit.variables.push_back(variable);
     return 0;
 }
 
@@ -59,14 +59,14 @@ int AddVariable(lua_State* L) {
 // Called without an argument it unsets the function.
 int SetErrorFunction(lua_State* L) {
     if (lua_gettop(L) == 0) lua_pushnil(L);
-    InstallErrorFunction(g_script.fit, L, StoreCallback(L));
+    InstallErrorFunction(Context(L).fit, L, StoreCallback(L));
     return 0;
 }
 
 // vovu.fit.Clear(): removes the variables; error function and simplex stay.
 int Clear(lua_State* L) {
     CheckNoSimplexRunning(L);
-    g_script.fit.variables.clear();
+    Context(L).fit.variables.clear();
     return 0;
 }
 
@@ -83,7 +83,7 @@ int LM(lua_State* L) {
     int itmax = CheckIntegerInRange(L, 1, "LM", "itmax", -limits::kMaxFitIterations,
                                     limits::kMaxFitIterations);
     int n = CheckIntegerInRange(L, 2, "LM", "n", 0, limits::kMaxResiduals);
-    const CCallableFit& fit = g_script.fit;
+    const CCallableFit& fit = Context(L).fit;
     CVector<double> start;
     for (const CFitVariable& variable : fit.variables)
         start.push_back(variable.value);
@@ -93,8 +93,9 @@ int LM(lua_State* L) {
                                  " divided by the number of variables (" + std::to_string(m) + ")";
         RaiseArgumentError(L, "LM", "n", rule.c_str(), n);
     }
-    ResidualFunction residuals = [m, n](const double* params, double* values) {
-        g_script.fit.vectorError(params, m, values, n);
+    CCallableFit* problem = &Context(L).fit;
+    ResidualFunction residuals = [problem, m, n](const double* params, double* values) {
+        problem->vectorError(params, m, values, n);
     };
     CLmResult result = FitLevenbergMarquardt(residuals, start, n, itmax);
     PrintLmReport(stdout, result);
@@ -111,8 +112,8 @@ int Iterate(lua_State* L) {
         RaiseArgumentError(L, "Iterate", "N",
                            ("at most " + std::to_string(limits::kMaxFitIterations)).c_str(), steps);
     CheckNoSimplexRunning(L);
-    CSimplexRunning running(g_script.fit);
-    SimplexIterate(g_script.fit, steps);
+    CSimplexRunning running(Context(L).fit);
+    SimplexIterate(Context(L).fit, steps);
     return 0;
 }
 
@@ -121,9 +122,7 @@ int Iterate(lua_State* L) {
 void InstallErrorFunction(CCallableFit& fit, lua_State* caller, int ref) {
     // The calls run on the main thread of the interpreter, whichever
     // coroutine installed the function.
-    lua_rawgeti(caller, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
-    lua_State* L = lua_tothread(caller, -1);
-    lua_pop(caller, 1);
+    lua_State* L = Context(caller).lua;
     fit.scalarError = [L, ref](const double* params, int m) {
         return CallScalarErrorFunction(L, ref, params, m);
     };

@@ -16,19 +16,19 @@ namespace {
 int Add(lua_State* L) {
     RefuseDuringCalculation(L, "add to the queue");
     CQueueJob job;
-    job.light = Sim().light;
-    g_script.queue.push_back(job);
+    job.light = Sim(L).light;
+    Context(L).queue.push_back(job);
     return 0;
 }
 
 int Clear(lua_State* L) {
     RefuseDuringCalculation(L, "clear the queue");
-    g_script.queue.clear();
+    Context(L).queue.clear();
     return 0;
 }
 
 int GetN(lua_State* L) {
-    lua_pushinteger(L, g_script.queue.size());
+    lua_pushinteger(L, Context(L).queue.size());
     return 1;
 }
 
@@ -38,9 +38,8 @@ int Run(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.queue.Run");
     bool ok;
     {
-        const CModel model = FreezeModel(Sim());
-        CWorkspaceLease lease;
-        ok = RunQueue(model, g_script.queue, lease.Get(), g_script.queueQuiet);
+        const CModel model = FreezeModel(Sim(L));
+        ok = RunQueue(model, Context(L).queue, calculation.Workspace(), Context(L).queueQuiet);
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
@@ -50,13 +49,13 @@ int Run(lua_State* L) {
 // brings them back.  Only a boolean is taken.
 int SetQuiet(lua_State* L) {
     luaL_checktype(L, 1, LUA_TBOOLEAN);
-    g_script.queueQuiet = lua_toboolean(L, 1) != 0;
+    Context(L).queueQuiet = lua_toboolean(L, 1) != 0;
     return 0;
 }
 
 int Activate(lua_State* L) {
     RefuseDuringCalculation(L, "activate a queue job");
-    ActivateJob(Sim(), g_script.queue, CheckIndex(L, 1, g_script.queue.size()));
+    ActivateJob(Sim(L), Context(L).queue, CheckIndex(L, 1, Context(L).queue.size()));
     return 0;
 }
 
@@ -68,8 +67,8 @@ int CalcFields(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.queue.CalcFields");
     bool ok;
     {
-        CWorkspaceLease lease;
-        ok = CalcQueueFields(Sim(), g_script.queue, lease.Get(), PublishLayerIndex());
+        ok = CalcQueueFields(Sim(L), Context(L).queue, calculation.Workspace(),
+                             PublishLayerIndex(L));
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
@@ -78,7 +77,7 @@ int CalcFields(lua_State* L) {
 // GetField(i, k): field value k of job i; 1.0 where the job holds none.  A
 // k that is negative, NaN or infinite is "index out of range".
 int GetField(lua_State* L) {
-    const CQueueJob& job = g_script.queue[CheckIndex(L, 1, g_script.queue.size())];
+    const CQueueJob& job = Context(L).queue[CheckIndex(L, 1, Context(L).queue.size())];
     const double k = std::trunc(luaL_checknumber(L, 2));
     luaL_argcheck(L, std::isfinite(k) && k >= 0.0, 2, "index out of range");
     lua_pushnumber(L, k < job.fields.size() ? job.fields[static_cast<int>(k)] : 1.0);
@@ -93,13 +92,13 @@ int GetLayeredField(lua_State* L) {
     bool ok;
     CVector<double> values;
     {
-        const CModel model = FreezeModel(Sim());
-        const CLight light = Sim().light;
-        CWorkspaceLease lease;
-        ok = ComputeLayerFields(model, light, lease.Get(), values, PublishLayerIndex());
+        const CModel model = FreezeModel(Sim(L));
+        const CLight light = Sim(L).light;
+        ok =
+            ComputeLayerFields(model, light, calculation.Workspace(), values, PublishLayerIndex(L));
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
-    Sim().fieldFactors = values;
+    Sim(L).fieldFactors = values;
     return 0;
 }
 

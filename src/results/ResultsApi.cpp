@@ -23,13 +23,12 @@ int Scatter(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.Scatter");
     bool complete;
     {
-        const CModel model = FreezeModel(Sim());
-        const CLight light = Sim().light;
-        CWorkspaceLease lease;
-        CResult result = Calculate(model, light, lease.Get(), PublishLayerIndex());
+        const CModel model = FreezeModel(Sim(L));
+        const CLight light = Sim(L).light;
+        CResult result = Calculate(model, light, calculation.Workspace(), PublishLayerIndex(L));
         complete = result.complete;
         if (complete) {
-            CSimulation& sim = Sim();
+            CSimulation& sim = Sim(L);
             sim.reflected = result.reflected;
             sim.transmitted = result.transmitted;
         }
@@ -39,32 +38,32 @@ int Scatter(lua_State* L) {
 }
 
 int GetReflectedIntensity(lua_State* L) {
-    const CSimulation& sim = Sim();
+    const CSimulation& sim = Sim(L);
     const int i = CheckIndex(L, 1, std::min<int>(sim.lattice.N, sim.reflected.size()));
     lua_pushnumber(L, sim.reflected[i]);
     return 1;
 }
 
 int GetTransmittedIntensity(lua_State* L) {
-    const CSimulation& sim = Sim();
+    const CSimulation& sim = Sim(L);
     const int i = CheckIndex(L, 1, std::min<int>(sim.lattice.N, sim.transmitted.size()));
     lua_pushnumber(L, sim.transmitted[i]);
     return 1;
 }
 
 int GetAbsorbance(lua_State* L) {
-    lua_pushnumber(L, Absorbance(Sim()));
+    lua_pushnumber(L, Absorbance(Sim(L)));
     return 1;
 }
 
 int GetReflectedKVector(lua_State* L) {
-    const CSimulation& sim = Sim();
+    const CSimulation& sim = Sim(L);
     PushVec3(L, BeamKVector(sim, CheckIndex(L, 1, sim.lattice.N), true));
     return 1;
 }
 
 int GetTransmittedKVector(lua_State* L) {
-    const CSimulation& sim = Sim();
+    const CSimulation& sim = Sim(L);
     PushVec3(L, BeamKVector(sim, CheckIndex(L, 1, sim.lattice.N), false));
     return 1;
 }
@@ -77,7 +76,7 @@ int ScatterAtom(lua_State* L) {
     const Vec3 direction = CheckFiniteVec3(L, 2, "ScatterAtom", "direction");
     if (direction.x == 0.0 && direction.y == 0.0 && direction.z == 0.0)
         RaiseArgumentError(L, "ScatterAtom", "direction", "a vector of length > 0", "(0, 0, 0)");
-    lua_pushnumber(L, ScatterAtomIntensity(Sim(), *atom, direction));
+    lua_pushnumber(L, ScatterAtomIntensity(Sim(L), *atom, direction));
     return 1;
 }
 

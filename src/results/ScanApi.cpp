@@ -37,7 +37,7 @@ template <typename Convert> int MapArgument(lua_State* L, Convert convert) {
 
 // QzToTheta(qz): theta (degrees) of the specular beam at the current energy.
 int ScanQzToTheta(lua_State* L) {
-    const double k0 = Sim().light.k0;
+    const double k0 = Sim(L).light.k0;
     return MapArgument(L, [k0](double qz, double* theta, char* reason) {
         if (QzToTheta(qz, k0, theta)) return true;
         if (std::isnan(qz)) {
@@ -52,7 +52,7 @@ int ScanQzToTheta(lua_State* L) {
 
 // ThetaToQz(theta): q_z (1/Angstrom) of the specular beam at the current energy.
 int ScanThetaToQz(lua_State* L) {
-    const double k0 = Sim().light.k0;
+    const double k0 = Sim(L).light.k0;
     return MapArgument(L, [k0](double theta, double* qz, char* reason) {
         if (!std::isfinite(theta)) {
             std::snprintf(reason, 160, "theta %g is not a finite angle", theta);

@@ -44,26 +44,13 @@ int CallThroughBoundary(lua_State* L) {
 
 } // namespace
 
-CSimulation& Sim() {
-    return *g_script.simulation;
+CSimulation& Sim(lua_State* L) {
+    return *Context(L).simulation;
 }
 
-CWorkspaceLease::CWorkspaceLease() {
-    if (g_script.workspaceInUse) {
-        m_own = std::make_unique<CWorkspace>();
-        m_workspace = m_own.get();
-    } else {
-        g_script.workspaceInUse = true;
-        m_workspace = &g_script.workspace;
-    }
-}
-
-CWorkspaceLease::~CWorkspaceLease() {
-    if (!m_own) g_script.workspaceInUse = false;
-}
-
-SlabNotice PublishLayerIndex() {
-    return [](int number) { Sim().layerIndex = number; };
+SlabNotice PublishLayerIndex(lua_State* L) {
+    CSimulation* sim = &Sim(L);
+    return [sim](int number) { sim->layerIndex = number; };
 }
 
 int CheckTruncatedInt(lua_State* L, int arg) {

@@ -19,29 +19,12 @@ class CAtom;
 class CSimulation;
 class CWorkspace;
 
-// The current calculation state.
-CSimulation& Sim();
-
-// The run's calculation workspace for the lifetime of the lease, or a fresh
-// one when it is already in use (a calculation started from a script
-// function that a calculation called back), so two calculations never share
-// their scratch.
-class CWorkspaceLease {
-public:
-    CWorkspaceLease();
-    ~CWorkspaceLease();
-    CWorkspaceLease(const CWorkspaceLease&) = delete;
-    CWorkspaceLease& operator=(const CWorkspaceLease&) = delete;
-    CWorkspace& Get() { return *m_workspace; }
-
-private:
-    std::unique_ptr<CWorkspace> m_own;
-    CWorkspace* m_workspace;
-};
+// The current calculation state of the interpreter's run.
+CSimulation& Sim(lua_State* L);
 
 // The slab notice of the script's calculations: stores the slab counter as
 // the state's layer index, which GetLayerIndex returns to factor functions.
-SlabNotice PublishLayerIndex();
+SlabNotice PublishLayerIndex(lua_State* L);
 
 // A number truncated toward zero (the interpreter's number check first).
 // Values outside the int range are clamped; NaN gives 0.  For arguments

@@ -4,14 +4,18 @@
 #include "script/ScriptContext.h"
 
 void RefuseDuringCalculation(lua_State* L, const char* what) {
-    if (g_script.calculationRunning) luaL_error(L, "cannot %s during a calculation", what);
+    if (Context(L).calculationRunning) luaL_error(L, "cannot %s during a calculation", what);
 }
 
-CCalculationScope::CCalculationScope(lua_State* L, const char* what) {
+CCalculationScope::CCalculationScope(lua_State* L, const char* what) : m_context(Context(L)) {
     RefuseDuringCalculation(L, what);
-    g_script.calculationRunning = true;
+    m_context.calculationRunning = true;
 }
 
 CCalculationScope::~CCalculationScope() {
-    g_script.calculationRunning = false;
+    m_context.calculationRunning = false;
+}
+
+CWorkspace& CCalculationScope::Workspace() {
+    return m_context.workspace;
 }

@@ -12,23 +12,33 @@
 // CCalculationScope.  Both raise the script error
 // "cannot <what> during a calculation".  Reading calls stay allowed.
 //
-// The one flag lives in g_script (script/ScriptContext.h).  The fits are
+// The one flag lives in the run's context (script/ScriptContext.h), beside
+// the calculation workspace that a running calculation has to itself.  The
+// fits are
 // entries as well, so a fit cannot start inside a calculation; calculations
 // inside a fit's error function are of course allowed (the error function
 // runs outside any calculation).
 #pragma once
 
 struct lua_State;
+struct ScriptContext;
+class CWorkspace;
 
 // Raises "cannot <what> during a calculation" when a calculation runs.
 void RefuseDuringCalculation(lua_State* L, const char* what);
 
 // Marks a calculation as running for its lifetime (also when a script error
-// leaves it).  Refuses, as above, to start while another one runs.
+// leaves it).  Refuses, as above, to start while another one runs.  The
+// running calculation works in the run's workspace, which it has to itself.
 class CCalculationScope {
 public:
     CCalculationScope(lua_State* L, const char* what);
     ~CCalculationScope();
     CCalculationScope(const CCalculationScope&) = delete;
     CCalculationScope& operator=(const CCalculationScope&) = delete;
+
+    CWorkspace& Workspace();
+
+private:
+    ScriptContext& m_context;
 };

@@ -8,6 +8,7 @@
 #include "results/ResultsApi.h"
 #include "results/ScanApi.h"
 #include "script/LuaHeaders.h"
+#include "script/ScriptContext.h"
 #include "script/SimulationApi.h"
 #include "script/VectorTypes.h"
 #include "setup/SetupApi.h"
@@ -64,8 +65,10 @@ void CreateVovuTable(lua_State* L) {
 
 } // namespace
 
-lua_State* CreateInterpreter() {
+lua_State* CreateInterpreter(ScriptContext& context) {
     lua_State* L = luaL_newstate();
+    AttachContext(L, &context);
+    context.lua = L;
     luaL_openlibs(L);
     OpenOCTableApi(L);
     OpenVectorTypes(L);

@@ -2,8 +2,11 @@
 #pragma once
 
 struct lua_State;
+struct ScriptContext;
 
 // A new interpreter with every standard library (bit32 included), the vector
 // types, the read-only constant tables MS, NUM and M, the vovu table with its
-// sub-tables light, atom, slab, rl, queue, fit, scan and io, and the global functions.
-lua_State* CreateInterpreter();
+// sub-tables light, atom, slab, rl, queue, fit, scan and io, and the global
+// functions.  The interpreter carries context (ScriptContext.h), whose lua
+// becomes the interpreter's main thread.
+lua_State* CreateInterpreter(ScriptContext& context);

@@ -18,30 +18,31 @@ const char* ErrorText(lua_State* L) {
     return lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, -1));
 }
 
-int Finish(lua_State* L, int status) {
+int Finish(lua_State* L, ScriptContext& context, int status) {
     lua_close(L);
-    g_script.lua = nullptr;
+    context.lua = nullptr;
     return status;
 }
 
 } // namespace
 
 int RunScript(const char* path, CSimulation& simulation) {
-    g_script.simulation = &simulation;
-    lua_State* L = CreateInterpreter();
-    g_script.lua = L;
-    g_script.fit = CCallableFit();
-    InstallErrorFunction(g_script.fit, L, kNoCallback);
+    // The run's state; it outlives the interpreter, so callbacks never see
+    // it gone.
+    ScriptContext context;
+    context.simulation = &simulation;
+    lua_State* L = CreateInterpreter(context);
+    InstallErrorFunction(context.fit, L, kNoCallback);
 
     if (luaL_loadfile(L, path) != LUA_OK) {
         EndStandardOutputLine();
         std::fprintf(stderr, "Error while loading the script: %s\n", ErrorText(L));
-        return Finish(L, 1);
+        return Finish(L, context, 1);
     }
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
         EndStandardOutputLine();
         std::fprintf(stderr, "Error while executing the script: %s\n", ErrorText(L));
-        return Finish(L, 1);
+        return Finish(L, context, 1);
     }
-    return Finish(L, 0);
+    return Finish(L, context, 0);
 }

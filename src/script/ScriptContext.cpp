@@ -1,3 +1,16 @@
 #include "script/ScriptContext.h"
 
-ScriptContext g_script;
+#include "script/LuaHeaders.h"
+
+#include <cstring>
+
+ScriptContext& Context(lua_State* L) {
+    ScriptContext* context;
+    std::memcpy(&context, lua_getextraspace(L), sizeof context);
+    return *context;
+}
+
+void AttachContext(lua_State* L, ScriptContext* context) {
+    static_assert(LUA_EXTRASPACE >= sizeof(ScriptContext*), "no room for the context");
+    std::memcpy(lua_getextraspace(L), &context, sizeof context);
+}

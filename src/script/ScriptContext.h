@@ -1,5 +1,8 @@
-// The process-wide state of a run, in one place.  Every script function works
-// on these; nothing else in the program keeps global state.
+// The state of a run, in one place: the context of the interpreter.  The
+// runner owns it; the interpreter carries a pointer to it in its extra space
+// (every thread and coroutine of the interpreter inherits it), and every
+// script function reaches it through its own lua_State with Context(L).
+// Nothing else in the program keeps state between script functions.
 #pragma once
 
 #include "atoms/AtomStore.h"
@@ -15,21 +18,19 @@ struct ScriptContext {
     // script runner before the script starts and not changed afterwards.
     CSimulation* simulation = nullptr;
 
-    // The interpreter.  Created by CreateInterpreter, closed by the runner at
-    // the end of the script; script callbacks run on it.
+    // The main thread of the interpreter.  Set by CreateInterpreter, closed
+    // by the runner at the end of the script; script callbacks run on it.
     lua_State* lua = nullptr;
 
     // The calculation workspace of the script functions (vovu.Scatter, the
     // queue, the fields), reused from one calculation to the next; its stack
-    // holds the film of the last vovu.Scatter.  A calculation started while
-    // it is in use (from a script function called back by a calculation)
-    // gets a workspace of its own (CWorkspaceLease, ApiHelpers.h).
+    // holds the film of the last vovu.Scatter.  Only the running calculation
+    // uses it (CCalculationScope::Workspace, script/CalculationGuard.h).
     CWorkspace workspace;
-    bool workspaceInUse = false;
 
     // Atom models and optical-constant tables made by the script, the factor
     // cache of the file-backed atoms and its key counters.  Empty at start;
-    // everything in it lives until the process ends.
+    // everything in it lives as long as the context (the whole run).
     CAtomStore atomStore;
 
     // The fit problem: variables, error function and simplex state.  Lives
@@ -51,4 +52,9 @@ struct ScriptContext {
     bool calculationRunning = false;
 };
 
-extern ScriptContext g_script;
+// The context of the interpreter L (of any of its threads).
+ScriptContext& Context(lua_State* L);
+
+// Stores context in the extra space of L, the interpreter's main thread,
+// before any other thread is made.
+void AttachContext(lua_State* L, ScriptContext* context);

@@ -25,17 +25,17 @@ void ReadConstant(lua_State* L, const char* name, int* target) {
 }
 
 int SetMultipleScattering(lua_State* L) {
-    ReadConstant(L, "MS", &Sim().multipleScattering);
+    ReadConstant(L, "MS", &Sim(L).multipleScattering);
     return 0;
 }
 
 int SetNumericAccuracy(lua_State* L) {
-    ReadConstant(L, "NUM", &Sim().numericPrecision);
+    ReadConstant(L, "NUM", &Sim(L).numericPrecision);
     return 0;
 }
 
 int SetMatrixAccuracy(lua_State* L) {
-    ReadConstant(L, "M", &Sim().matrixAccuracy);
+    ReadConstant(L, "M", &Sim(L).matrixAccuracy);
     return 0;
 }
 
@@ -44,13 +44,13 @@ int SetMatrixAccuracy(lua_State* L) {
 int SetVolumeCorrection(lua_State* L) {
     RefuseDuringCalculation(L, "change the modes");
     const double flag = CheckNotNaN(L, 1, "SetVolumeCorrection", "flag");
-    Sim().volumeCorrection = std::trunc(flag) != 0.0;
+    Sim(L).volumeCorrection = std::trunc(flag) != 0.0;
     return 0;
 }
 
-int PrintStatus(lua_State*) {
+int PrintStatus(lua_State* L) {
     std::fflush(stdout);
-    Sim().PrintStatus(stderr);
+    Sim(L).PrintStatus(stderr);
     return 0;
 }
 
@@ -59,7 +59,7 @@ int PrintStatus(lua_State*) {
 // NaN and infinities are refused as script errors before anything changes.
 int SetLMAX(lua_State* L) {
     RefuseDuringCalculation(L, "change LMAX");
-    CSimulation& sim = Sim();
+    CSimulation& sim = Sim(L);
     CheckFiniteNumber(L, 1, "SetLMAX", "LMAX");
     sim.LMAX = CheckTruncatedInt(L, 1);
     if (sim.LMAX > constants::kMaxLmax)
@@ -71,7 +71,7 @@ int SetLMAX(lua_State* L) {
 }
 
 int GetLayerIndex(lua_State* L) {
-    lua_pushinteger(L, Sim().layerIndex);
+    lua_pushinteger(L, Sim(L).layerIndex);
     return 1;
 }
 

@@ -27,7 +27,7 @@ int Set(lua_State* L) {
     Vec2 a1 = CheckFiniteVec2(L, 1, "rl.Set", "A1");
     Vec2 a2 = CheckFiniteVec2(L, 2, "rl.Set", "A2");
     double a3z = CheckPositiveNumber(L, 3, "rl.Set", "A3z", "Angstrom");
-    if (!Sim().lattice.SetLattice(a1, a2, a3z))
+    if (!Sim(L).lattice.SetLattice(a1, a2, a3z))
         return luaL_error(L,
                           "Error in rl.Set: the lattice vectors A1 and A2 span no cell (area %f)",
                           std::fabs(a1.x * a2.y - a2.x * a1.y));
@@ -45,7 +45,7 @@ int AddReciprocalLatticeVector(lua_State* L) {
     const char* function = "AddReciprocalLatticeVector";
     int h = CheckBeamIndex(L, 1, function, "H");
     int k = CheckBeamIndex(L, 2, function, "K");
-    CReciprocalLattice& lattice = Sim().lattice;
+    CReciprocalLattice& lattice = Sim(L).lattice;
     if (lattice.N >= limits::kMaxBeams)
         return luaL_error(L, "%s: the beam set already holds the limit of %d beams", function,
                           limits::kMaxBeams);
@@ -57,7 +57,7 @@ int SetReciprocalLatticeVector(lua_State* L) {
     RefuseDuringCalculation(L, "change the beam set");
     int h = CheckBeamIndex(L, 1, "SetReciprocalLatticeVector", "H");
     int k = CheckBeamIndex(L, 2, "SetReciprocalLatticeVector", "K");
-    Sim().lattice.SetSingleBeam(h, k);
+    Sim(L).lattice.SetSingleBeam(h, k);
     return 0;
 }
 
@@ -66,7 +66,7 @@ int SetReciprocalLatticeVector(lua_State* L) {
 int SetRadius(lua_State* L) {
     RefuseDuringCalculation(L, "change the beam set");
     double radius = CheckFiniteNumber(L, 1, "SetRadius", "radius");
-    if (!Sim().lattice.SetRadius(radius, limits::kMaxBeams)) {
+    if (!Sim(L).lattice.SetRadius(radius, limits::kMaxBeams)) {
         const std::string rule = "small enough for at most " + std::to_string(limits::kMaxBeams) +
                                  " beams on this lattice";
         RaiseArgumentError(L, "SetRadius", "radius", rule.c_str(), radius);
@@ -75,31 +75,31 @@ int SetRadius(lua_State* L) {
 }
 
 int GetN(lua_State* L) {
-    lua_pushinteger(L, Sim().lattice.N);
+    lua_pushinteger(L, Sim(L).lattice.N);
     return 1;
 }
 
 int G(lua_State* L) {
-    const CReciprocalLattice& lattice = Sim().lattice;
+    const CReciprocalLattice& lattice = Sim(L).lattice;
     int n = CheckIndex(L, 1, lattice.N);
     PushVec2(L, {lattice.g[n].re, lattice.g[n].im});
     return 1;
 }
 
 int B1(lua_State* L) {
-    const Vec2 b = Sim().lattice.B1;
+    const Vec2 b = Sim(L).lattice.B1;
     PushVec3(L, {b.x, b.y, 0.0});
     return 1;
 }
 
 int B2(lua_State* L) {
-    const Vec2 b = Sim().lattice.B2;
+    const Vec2 b = Sim(L).lattice.B2;
     PushVec3(L, {b.x, b.y, 0.0});
     return 1;
 }
 
 int B3(lua_State* L) {
-    PushVec3(L, {0.0, 0.0, 2.0 * constants::kPi / Sim().lattice.A3z});
+    PushVec3(L, {0.0, 0.0, 2.0 * constants::kPi / Sim(L).lattice.A3z});
     return 1;
 }
 

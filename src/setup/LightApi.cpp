@@ -16,7 +16,7 @@ int SetThetaPhi(lua_State* L) {
     RefuseDuringCalculation(L, "change the light");
     double theta = CheckFiniteNumber(L, 1, "SetThetaPhi", "theta");
     double phi = CheckFiniteNumber(L, 2, "SetThetaPhi", "phi");
-    Sim().light.SetThetaPhi(theta, phi);
+    Sim(L).light.SetThetaPhi(theta, phi);
     return 0;
 }
 
@@ -29,7 +29,7 @@ int SetThetaPhiHKL(lua_State* L) {
                                 limits::kMaxBeamIndex);
     double l = CheckFiniteNumber(L, 3, "SetThetaPhiHKL", "L");
     double psi = CheckFiniteNumber(L, 4, "SetThetaPhiHKL", "psi");
-    CSimulation& sim = Sim();
+    CSimulation& sim = Sim(L);
     lua_pushinteger(L, SetBraggIncidence(sim.light, sim.lattice, h, k, l, psi));
     return 1;
 }
@@ -40,7 +40,7 @@ int SetThetaPhiHKL(lua_State* L) {
 int SetPolarization(lua_State* L) {
     RefuseDuringCalculation(L, "change the light");
     const char* letter = luaL_checkstring(L, 1);
-    CSimulation& sim = Sim();
+    CSimulation& sim = Sim(L);
     const bool plane = lua_gettop(L) == 2;
     const int beam = plane ? CheckIndex(L, 2, sim.lattice.N) : 0;
     sim.light.SetPolarization(letter[0]);
@@ -50,7 +50,7 @@ int SetPolarization(lua_State* L) {
 
 int SetFilter(lua_State* L) {
     RefuseDuringCalculation(L, "change the light");
-    Sim().light.SetFilter(luaL_checkstring(L, 1)[0]);
+    Sim(L).light.SetFilter(luaL_checkstring(L, 1)[0]);
     return 0;
 }
 
@@ -64,12 +64,12 @@ int SetEnergy(lua_State* L) {
                                  ArgumentValueText(limits::kMaxEnergy) + " eV";
         RaiseArgumentError(L, "SetEnergy", "energy", rule.c_str(), energy);
     }
-    Sim().light.SetEnergy(energy);
+    Sim(L).light.SetEnergy(energy);
     return 0;
 }
 
 int GetKVector(lua_State* L) {
-    const double* k = Sim().light.k;
+    const double* k = Sim(L).light.k;
     PushVec3(L, {k[0], k[1], k[2]});
     return 1;
 }

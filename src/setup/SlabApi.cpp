@@ -42,7 +42,7 @@ int AddSlabs(lua_State* L) {
     const double count = std::trunc(CheckFiniteNumber(L, 1, "AddSlabs", "count"));
     const double d =
         CheckNumberInRange(L, 2, "AddSlabs", "thickness", 0.0, limits::kMaxThickness, "Angstrom");
-    CSimulation& sim = Sim();
+    CSimulation& sim = Sim(L);
     const int room = limits::kMaxSlabs - sim.slabs.size();
     if (count > room) {
         const std::string rule = "at most " + std::to_string(room) +
@@ -58,7 +58,7 @@ int AddSlabs(lua_State* L) {
 // ("index out of range") before anything changes.
 int AddAtom(lua_State* L) {
     RefuseDuringCalculation(L, "add atoms to slabs");
-    CSimulation& sim = Sim();
+    CSimulation& sim = Sim(L);
     int slab = CheckIndex(L, 1, sim.slabs.size());
     CAtom* atom = CheckAtom(L, 2, "Second argument is not an atomtype");
     Vec3 position = CheckFiniteVec3(L, 3, "AddAtom", "position");
@@ -68,7 +68,7 @@ int AddAtom(lua_State* L) {
 
 int SetStructure(lua_State* L) {
     RefuseDuringCalculation(L, "set the structure");
-    Sim().structure = CheckStructureText(L, 1, "SetStructure", "structure");
+    Sim(L).structure = CheckStructureText(L, 1, "SetStructure", "structure");
     return 0;
 }
 
@@ -79,7 +79,7 @@ int CreateNamedLayer(lua_State* L, LayerKind kind, const char* function) {
     CLayerSpec entry;
     entry.kind = kind;
     entry.structure = CheckStructureText(L, 2, function, "structure");
-    AddOrReplaceLayer(Sim(), name, entry);
+    AddOrReplaceLayer(Sim(L), name, entry);
     return 0;
 }
 
@@ -107,13 +107,13 @@ int CreateInterface(lua_State* L) {
         CheckNumberInRange(L, 4, function, "thickness", 0.0, limits::kMaxThickness, "Angstrom");
     entry.slices = CheckIntegerInRange(L, 5, function, "slices", 0, limits::kMaxInterfaceSlices);
     entry.roughness = CheckFiniteNumber(L, 6, function, "roughness");
-    AddOrReplaceLayer(Sim(), name, entry);
+    AddOrReplaceLayer(Sim(L), name, entry);
     return 0;
 }
 
 int Clear(lua_State* L) {
     RefuseDuringCalculation(L, "clear the slabs");
-    ClearSlabs(Sim());
+    ClearSlabs(Sim(L));
     return 0;
 }
 
@@ -125,7 +125,7 @@ int Clear(lua_State* L) {
 // with pcall.
 int ExpandStructureApi(lua_State* L) {
     RefuseDuringCalculation(L, "expand the structure");
-    CSimulation& sim = Sim();
+    CSimulation& sim = Sim(L);
     CVector<int> slabs;
     if (!ExpandStructure(TextOf(sim.structure), sim.slabs.size(), slabs))
         return luaL_error(L, "Error in ExpandStructure: the film structure could not be expanded");

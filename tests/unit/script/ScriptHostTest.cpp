@@ -49,15 +49,10 @@ protected:
     void SetUp() override {
         simulation.LMAX = 1;
         simulation.RefillCoefficientTable();
-        g_script.simulation = &simulation;
-        L = CreateInterpreter();
-        g_script.lua = L;
+        context.simulation = &simulation;
+        L = CreateInterpreter(context);
     }
-    void TearDown() override {
-        lua_close(L);
-        g_script.lua = nullptr;
-        g_script.simulation = nullptr;
-    }
+    void TearDown() override { lua_close(L); }
 
     // Runs a chunk; returns "" or the error text.
     std::string Run(const char* code) {
@@ -74,6 +69,7 @@ protected:
     }
 
     CSimulation simulation;
+    ScriptContext context;
     lua_State* L = nullptr;
 };
 

@@ -88,17 +88,14 @@ TEST(LayerList, NamesMatchExactly) {
 class AddAtomBinding : public testing::Test {
 protected:
     void SetUp() override {
-        g_script.simulation = &sim;
-        L = CreateInterpreter();
+        context.simulation = &sim;
+        L = CreateInterpreter(context);
         lua_pushlightuserdata(L, &atom);
         lua_setglobal(L, "atom");
         lua_pushlightuserdata(L, &other);
         lua_setglobal(L, "other");
     }
-    void TearDown() override {
-        lua_close(L);
-        g_script.simulation = nullptr;
-    }
+    void TearDown() override { lua_close(L); }
     // Runs the chunk; the error text, or "" on success.
     std::string Run(const char* chunk) {
         if (luaL_loadbuffer(L, chunk, std::strlen(chunk), "=t") == LUA_OK &&
@@ -110,6 +107,7 @@ protected:
     }
 
     CSimulation sim;
+    ScriptContext context;
     CScatteringFactorAtom atom{Complex(1.0, 0.0)};
     CScatteringFactorAtom other{Complex(2.0, 0.0)};
     lua_State* L = nullptr;
