@@ -1,17 +1,17 @@
 #include "script/Registry.h"
 
-#include "atoms/AtomApi.h"
-#include "fit/DataApi.h"
-#include "fit/FitApi.h"
-#include "results/IoApi.h"
-#include "results/QueueApi.h"
-#include "results/ResultsApi.h"
-#include "results/ScanApi.h"
 #include "script/LuaHeaders.h"
 #include "script/ScriptContext.h"
-#include "script/SimulationApi.h"
 #include "script/VectorTypes.h"
-#include "setup/SetupApi.h"
+#include "script/api/AtomApi.h"
+#include "script/api/DataApi.h"
+#include "script/api/FitApi.h"
+#include "script/api/IoApi.h"
+#include "script/api/QueueApi.h"
+#include "script/api/ResultsApi.h"
+#include "script/api/ScanApi.h"
+#include "script/api/SetupApi.h"
+#include "script/api/SimulationApi.h"
 
 #include <cstdio>
 #include <string>

@@ -1,11 +1,11 @@
 #include "script/Runner.h"
 
 #include "base/StandardOutput.h"
-#include "fit/FitApi.h"
 #include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"
 #include "script/ScriptContext.h"
+#include "script/api/FitApi.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "fit/FitApi.h"
+#include "script/api/FitApi.h"
 
 #include "base/Limits.h"
 #include "fit/CFit.h"

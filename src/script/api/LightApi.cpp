@@ -1,5 +1,5 @@
 // vovu.light: the incident light.
-#include "setup/SetupApi.h"
+#include "script/api/SetupApi.h"
 
 #include "base/Limits.h"
 #include "script/ApiHelpers.h"

@@ -1,4 +1,4 @@
-#include "script/SimulationApi.h"
+#include "script/api/SimulationApi.h"
 
 #include "base/Constants.h"
 #include "base/Fatal.h"

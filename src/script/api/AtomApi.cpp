@@ -2,7 +2,7 @@
 // model.  Every model is owned by the run's atom store and handed to the
 // script as a light userdata handle.  Factors given as (f1, f2) become
 // f1 - i f2; angles are given in degrees.
-#include "atoms/AtomApi.h"
+#include "script/api/AtomApi.h"
 
 #include "atoms/AtomStore.h"
 #include "atoms/Elements.h"

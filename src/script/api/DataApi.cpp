@@ -1,4 +1,4 @@
-#include "fit/DataApi.h"
+#include "script/api/DataApi.h"
 
 #include "base/Constants.h"
 #include "base/Limits.h"
@@ -137,7 +137,7 @@ int Read(lua_State* L) {
         options.quantity == XQuantity::Theta || options.quantity == XQuantity::TwoTheta;
     const double k0 = options.energy > 0.0
                           ? 2.0 * constants::kPi * options.energy / constants::kHcEvAngstrom
-                          : Sim().light.k0;
+                          : Sim(L).light.k0;
     if (options.quantity != XQuantity::Energy &&
         !ConvertToQz(data, options.quantity, k0, path, &qz, &qzResolution, &error))
         return luaL_error(L, "Read: %s", error.c_str());

@@ -1,4 +1,4 @@
-#include "results/QueueApi.h"
+#include "script/api/QueueApi.h"
 
 #include "engine/Builder.h"
 #include "engine/Model.h"

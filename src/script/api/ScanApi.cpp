@@ -1,4 +1,4 @@
-#include "results/ScanApi.h"
+#include "script/api/ScanApi.h"
 
 #include "script/ApiHelpers.h"
 #include "script/ArrayArguments.h"

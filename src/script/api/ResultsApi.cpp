@@ -1,4 +1,4 @@
-#include "results/ResultsApi.h"
+#include "script/api/ResultsApi.h"
 
 #include "engine/Builder.h"
 #include "engine/Model.h"

@@ -1,5 +1,5 @@
 // vovu.rl: the surface lattice and the beam set.
-#include "setup/SetupApi.h"
+#include "script/api/SetupApi.h"
 
 #include "base/Constants.h"
 #include "base/Fatal.h"

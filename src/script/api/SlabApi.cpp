@@ -1,6 +1,6 @@
 // vovu.slab: slabs, named layers and the film structure string; and the
 // global ExpandStructure.
-#include "setup/SetupApi.h"
+#include "script/api/SetupApi.h"
 
 #include "base/Limits.h"
 #include "script/ApiHelpers.h"

@@ -2,7 +2,7 @@
 // energy, read from a table file; t:Get(E) returns the n interpolated values.
 // The value is a full userdata with the metatable "Lua.table" holding a
 // pointer to the table, which the run's atom store owns.
-#include "atoms/AtomApi.h"
+#include "script/api/AtomApi.h"
 
 #include "atoms/AtomStore.h"
 #include "script/ApiHelpers.h"

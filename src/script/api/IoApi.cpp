@@ -1,4 +1,4 @@
-#include "results/IoApi.h"
+#include "script/api/IoApi.h"
 
 #include "results/TableFile.h"
 #include "script/ApiHelpers.h"
