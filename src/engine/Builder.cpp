@@ -9,9 +9,23 @@
 #include "setup/CLight.h"
 #include "setup/Structure.h"
 
+#include <climits>
 #include <cstdio>
 
 namespace {
+
+// Positions in an expanded text saturate at kFarPosition (far beyond every
+// occurrence index), so no repetition count overflows them.
+constexpr long long kFarPosition = 1LL << 62;
+
+long long SaturatedProduct(long long length, long long count) {
+    if (length > 0 && count > kFarPosition / length) return kFarPosition;
+    return length * count;
+}
+
+long long SaturatedSum(long long a, long long b) {
+    return a > kFarPosition - b ? kFarPosition : a + b;
+}
 
 // A piece made ready: the identity (or zero) with zero offsets.
 void Reset(CScatterMatrix& m, bool identity) {
@@ -24,20 +38,25 @@ void Reset(CScatterMatrix& m, bool identity) {
 }
 
 // One level of a structure text being built into output; depth is the
-// level's nesting depth, which picks its scratch matrices in the workspace.
+// level's nesting depth, which picks its scratch matrices in the workspace,
+// and first the occurrence index of the level's first slab.
 class BuildLevel : public CStructureLevel {
 public:
     BuildLevel(const CModel& model, const CLight& light, CWorkspace& ws, const SlabNotice& notice,
-               CScatterMatrix* output, int depth)
+               CScatterMatrix* output, int depth, long long first)
         : m_model(model), m_light(light), m_ws(ws), m_notice(notice), m_output(output),
-          m_depth(depth), m_n(2 * ws.beams.Count()) {}
+          m_depth(depth), m_n(2 * ws.beams.Count()), m_first(first) {}
 
-    bool Empty() const { return m_first; }
+    bool Empty() const { return m_empty; }
+    // Slab occurrences of the level in the expanded text.
+    long long Length() const { return m_length; }
 
-    bool Slab(int slab, int number) override {
-        if (m_notice) m_notice(number);
+    bool Slab(int slab, int) override {
+        const int occurrence = OccurrenceIndex(m_first + m_length);
+        ++m_length;
+        if (m_notice) m_notice(occurrence);
         CScatterMatrix& piece = CWorkspace::Get(m_ws.slabPieces, m_depth, m_n);
-        ComputeSlabMatrix(m_model, m_light, m_model.slabs[slab], m_model.LayerValue(number),
+        ComputeSlabMatrix(m_model, m_light, m_model.slabs[slab], m_model.LayerValue(occurrence),
                           m_ws.beams, &piece);
         Append(piece);
         return true;
@@ -58,8 +77,10 @@ public:
         if (count < 1) return true;
         CScatterMatrix& group = CWorkspace::Get(m_ws.groups, m_depth, m_n);
         Reset(group, true);
-        BuildLevel inner(m_model, m_light, m_ws, m_notice, &group, m_depth + 1);
+        // The contents are computed once, as their first repetition.
+        BuildLevel inner(m_model, m_light, m_ws, m_notice, &group, m_depth + 1, m_first + m_length);
         if (!contents.Walk(inner)) return false;
+        m_length = SaturatedSum(m_length, SaturatedProduct(inner.Length(), count));
         if (inner.Empty()) return true;
         if (count > 1) {
             CScatterMatrix& power = CWorkspace::Get(m_ws.powers, m_depth, m_n);
@@ -72,9 +93,9 @@ public:
 private:
     // The first element replaces the output, later ones are paired behind.
     void Append(const CScatterMatrix& element) {
-        if (m_first) {
+        if (m_empty) {
             *m_output = element;
-            m_first = false;
+            m_empty = false;
         } else {
             PAIR(m_output, element, m_ws.beams, m_model.mode);
         }
@@ -87,10 +108,16 @@ private:
     CScatterMatrix* m_output;
     int m_depth;
     int m_n;
-    bool m_first = true;
+    long long m_first;      // occurrence index of the level's first slab
+    long long m_length = 0; // slab occurrences of the level so far
+    bool m_empty = true;
 };
 
 } // namespace
+
+int OccurrenceIndex(long long position) {
+    return position < INT_MAX ? static_cast<int>(position) : INT_MAX;
+}
 
 void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& slab,
                        double layerValue, const BeamWaveVectors& beams, CScatterMatrix* out) {
@@ -109,7 +136,7 @@ void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& sl
 
 bool BuildStructureMatrix(const CModel& model, const CLight& light, const CStructure& text,
                           CScatterMatrix* output, CWorkspace& ws, const SlabNotice& notice) {
-    BuildLevel level(model, light, ws, notice, output, 0);
+    BuildLevel level(model, light, ws, notice, output, 0, 0);
     return WalkStructure(text, level);
 }
 

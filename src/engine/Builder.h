@@ -38,11 +38,21 @@ struct BeamWaveVectors;
 constexpr const char* kCouldNotInterpret =
     "Error in BuildScatterMatrix: Could not interpret script";
 
-// Called before each slab occurrence is computed, with its number: the
-// builder's slab counter on its level (each group and each named text counts
-// from 0), the field calculation's position in the expanded film.  The
-// script publishes it to its factor functions (GetLayerIndex).
-using SlabNotice = std::function<void(int number)>;
+// The occurrence index of a slab: its position in the expansion of the text
+// being built (front first, from 0; for the film structure the entry of the
+// expanded film that the field calculation gives a value), where a group
+// repeated n times counts n times its contents and is built once, as its
+// first repetition, and a name counts nothing.  One numbering serves the
+// builder, the field calculation and GetLayerIndex, so a slab computed by
+// the builder gets the field value of the entry it stands for.
+//
+// Called before each slab occurrence is computed, with its occurrence
+// index.  The script publishes it to its factor functions (GetLayerIndex).
+using SlabNotice = std::function<void(int occurrence)>;
+
+// An expanded position as an occurrence index (positions beyond the int
+// range saturate).
+int OccurrenceIndex(long long position);
 
 // Builds the whole film of model for light into ws.stack:
 //  1. ws.beams: the beam wave vectors of the light and beam set;
@@ -60,9 +70,8 @@ bool BuildFilm(const CModel& model, const CLight& light, CWorkspace& ws,
 
 // Evaluates a parsed text into output (which holds the identity or a
 // previous result that the first element replaces; an expression without
-// elements leaves it as it is).  Slab occurrences are counted from 0 on every
-// level (each group and each named text restarts); before each slab notice
-// gets the count and model.LayerValue(count) is the layer value.  A group
+// elements leaves it as it is).  Before each slab notice gets its occurrence
+// index k in the text, and model.LayerValue(k) is its layer value.  A group
 // repeated fewer than once contributes nothing.  ws.beams must be those of
 // light.  Returns false after an evaluation error (message written).
 bool BuildStructureMatrix(const CModel& model, const CLight& light, const CStructure& text,

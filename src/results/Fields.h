@@ -13,9 +13,10 @@
 // Reflections between slabs are left out.  The components of different beams
 // are added as plain sums, which is exact for one beam.
 //
-// Inside a repeated group the builder numbers slabs per level, so the value a
-// slab of a group gets is the one of the entry with the same number: the
-// field values follow the expanded sequence, the builder's counter picks one.
+// The entries are numbered by occurrence index (engine/Builder.h), as the
+// builder numbers the slabs it computes: a slab the builder computes gets the
+// value of the entry it stands for (for a repeated group, computed once, that
+// of its first repetition).
 #pragma once
 
 #include "base/CVector.h"

@@ -5,6 +5,7 @@
 #include "engine/BeamWaveVectors.h"
 #include "engine/HomogeneousLayers.h"
 #include "engine/SlabScattering.h"
+#include "results/Fields.h"
 
 #include <gtest/gtest.h>
 
@@ -113,31 +114,91 @@ TEST(Builder, ErrorsReportTheSpecificMessageAndFail) {
     EXPECT_TRUE(good.built);
 }
 
-// Each slab occurrence gets the field factor of its number on its own level
-// (1.0 beyond the list), and the level's number is the layer index.
-TEST(Builder, LayerValuesFollowTheSlabCounterOfEachLevel) {
-    for (int ms : {kMsLayer, kMsInteratomic}) {
-        Film f;
-        std::vector<double> seen;
+// Every slab the builder computes is numbered by its occurrence index: its
+// position in the expanded text, a repeated group built once as its first
+// repetition, names counting nothing, named texts numbered on their own.  The
+// index is the layer index, and the field factor of that index (1.0 beyond
+// the list) is the layer value; the INTERATOMIC routine prepares every atom
+// with 1.0.
+TEST(Builder, SlabsAreNumberedByOccurrenceIndex) {
+    struct Case {
+        const char* text;
         std::vector<int> indices;
-        CSimulation* sim = &f.sim;
-        f.Plane(3.0, f.Keep(new CScatteringFactorFunctionAtom([&](double, double w) {
-            seen.push_back(w);
-            indices.push_back(sim->layerIndex);
-            return Vec2{10.0, 1.0};
-        })));
-        f.sim.multipleScattering = ms;
-        for (double v : {0.5, 0.25})
-            f.sim.fieldFactors.push_back(v);
-        f.Structure("0,0,(0,0,0)");
-        f.Run();
-        if (ms == kMsInteratomic) {
-            EXPECT_EQ(seen, std::vector<double>(5, 1.0));
-        } else {
-            EXPECT_EQ(seen, (std::vector<double>{0.5, 0.25, 0.5, 0.25, 1.0}));
+    };
+    // The named crystal A = "1,1" is built first, numbered on its own (0, 1).
+    const Case cases[] = {
+        {"0,0,(0,0,0)", {0, 1, 0, 1, 2, 3, 4}},
+        {"0,3*(0,1),1", {0, 1, 0, 1, 2, 7}},
+        {"2*(0,2*(1)),0", {0, 1, 0, 1, 6}},
+        {"0,0*(1),1", {0, 1, 0, 1}},
+        {"A,0", {0, 1, 0}},
+    };
+    const std::vector<double> factors = {0.5, 0.25, 0.125, 0.0625, 0.03125, 0.015625};
+    for (int ms : {kMsLayer, kMsInteratomic})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " ms " + std::to_string(ms));
+            Film f;
+            std::vector<double> seen;
+            std::vector<int> indices;
+            CSimulation* sim = &f.sim;
+            CAtom* atom = f.Keep(new CScatteringFactorFunctionAtom([&](double, double w) {
+                seen.push_back(w);
+                indices.push_back(sim->layerIndex);
+                return Vec2{10.0, 1.0};
+            }));
+            f.Plane(3.0, atom);
+            f.Plane(2.0, atom);
+            f.Crystal("A", "1,1");
+            f.sim.multipleScattering = ms;
+            for (double v : factors)
+                f.sim.fieldFactors.push_back(v);
+            f.Structure(c.text);
+            f.Run();
+            EXPECT_EQ(indices, c.indices);
+            std::vector<double> expected;
+            for (int k : c.indices)
+                expected.push_back(ms == kMsInteratomic
+                                       ? 1.0
+                                       : (k < static_cast<int>(factors.size()) ? factors[k] : 1.0));
+            EXPECT_EQ(seen, expected);
         }
-        EXPECT_EQ(indices, (std::vector<int>{0, 1, 0, 1, 2}));
+}
+
+// The field calculation and the builder number alike: each slab the builder
+// computes gets the field value of the entry of the expanded film it stands
+// for, also inside repeated groups.
+TEST(Builder, SlabsGetTheFieldValueOfTheEntryTheyStandFor) {
+    Film f;
+    std::vector<double> seen;
+    std::vector<int> indices;
+    CSimulation* sim = &f.sim;
+    CAtom* atom = f.Keep(new CScatteringFactorFunctionAtom([&](double, double w) {
+        seen.push_back(w);
+        indices.push_back(sim->layerIndex);
+        return Vec2{20.0 * w, 8.0};
+    }));
+    f.Plane(3.0, atom);
+    f.Plane(2.0, f.Atom(26.0, 3.5));
+    f.Structure("0,3*(0,1),1,2*(1,0)");
+    f.Glancing(2.0);
+    CVector<double> fields;
+    {
+        const CModel model = FreezeModel(f.sim);
+        CWorkspace ws;
+        ASSERT_TRUE(ComputeLayerFields(model, f.sim.light, ws, fields));
     }
+    ASSERT_EQ(fields.size(), 12);     // 0, 0 1 0 1 0 1, 1, 1 0 1 0
+    EXPECT_LT(fields[11], fields[0]); // absorbed on the way
+    f.sim.fieldFactors = fields;
+    seen.clear();
+    indices.clear();
+    f.Run();
+    // Slab 0 occurs at 0, at 1 (the group, built once) and at 9 (the second
+    // group, built once from its first repetition: entries 8 and 9).
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 9}));
+    ASSERT_EQ(seen.size(), indices.size());
+    for (size_t i = 0; i < indices.size(); ++i)
+        EXPECT_EQ(seen[i], fields[indices[i]]) << indices[i];
 }
 
 TEST(Builder, NamedEntriesAreBuiltInListOrder) {
