@@ -210,10 +210,12 @@ TEST_F(ScriptHostErrors, FailingCallbackIsAnError) {
 // memory", which the script catches; the interpreter then goes on.  Run in a
 // child process whose address space is limited to a little more than it
 // uses, with a beam set whose first stack matrix does not fit.  Skipped
-// under AddressSanitizer, whose reserved shadow memory such a limit breaks.
+// under AddressSanitizer, whose reserved shadow memory such a limit breaks,
+// and under ThreadSanitizer, whose allocator ends the process when memory
+// runs out instead of failing the allocation.
 TEST_F(ScriptHostDeathTest, OutOfMemoryInACalculationIsAScriptError) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "an address-space limit cannot be combined with a sanitizer";
 #else
     ASSERT_EQ(Run("vovu.rl.Set(Vec2(1, 0), Vec2(0, 1), 1) vovu.rl.SetRadius(140) "
                   "vovu.light.SetEnergy(8000) vovu.slab.AddSlabs(1, 1) "
