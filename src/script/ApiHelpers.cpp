@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -121,6 +122,18 @@ double CheckNumberInRange(lua_State* L, int arg, const char* function, const cha
         RaiseArgumentError(L, function, name, rule.c_str(), value);
     }
     return value + 0.0; // -0 counts as 0
+}
+
+const char* CheckText(lua_State* L, int arg, const char* function, const char* name,
+                      size_t* length) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, arg, &size);
+    const size_t nul = std::strlen(text);
+    if (nul != size)
+        luaL_error(L, "%s: %s must not contain a NUL character (one is at position %I)", function,
+                   name, static_cast<lua_Integer>(nul));
+    if (length) *length = size;
+    return text;
 }
 
 double CheckNotNaN(lua_State* L, int arg, const char* function, const char* name) {

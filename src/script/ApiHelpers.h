@@ -86,6 +86,12 @@ double CheckNotNaN(lua_State* L, int arg, const char* function, const char* name
 int CheckIntegerInRange(lua_State* L, int arg, const char* function, const char* name, int lower,
                         int upper);
 
+// A string without NUL characters (a file name or text would end at the
+// first one); the length is stored in *length when given.  Raises
+// "<function>: <name> must not contain a NUL character (one is at position N)".
+const char* CheckText(lua_State* L, int arg, const char* function, const char* name,
+                      size_t* length = nullptr);
+
 // Vectors of finite components (rule "a vector of finite numbers"); the
 // value is shown as "(x, y, z)".
 Vec3 CheckFiniteVec3(lua_State* L, int arg, const char* function, const char* name);

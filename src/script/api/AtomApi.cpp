@@ -121,7 +121,7 @@ int NewTetragonalFunctionAtom(lua_State* L) {
 
 int NewScatteringFactorFileAtom(lua_State* L) {
     const CText key = Store(L).NextKey(kKeyFactorFile);
-    const char* path = luaL_checkstring(L, 1);
+    const char* path = CheckText(L, 1, "NewScatteringFactorFileAtom", "file name");
     CFactorData record;
     record.key = key;
     record.primary.nValues = 2;
@@ -137,8 +137,8 @@ int NewMagneticFileAtom(lua_State* L) {
     const double theta = CheckAngle(L, 1, "NewMagneticFileAtom", "theta");
     const double phi = CheckAngle(L, 2, "NewMagneticFileAtom", "phi");
     const double scale = CheckFiniteNumber(L, 5, "NewMagneticFileAtom", "scale");
-    const char* chargePath = luaL_checkstring(L, 3);
-    const char* magneticPath = luaL_checkstring(L, 4);
+    const char* chargePath = CheckText(L, 3, "NewMagneticFileAtom", "charge file name");
+    const char* magneticPath = CheckText(L, 4, "NewMagneticFileAtom", "magnetic file name");
     CFactorData record;
     record.key = key;
     record.primary.nValues = 2;
@@ -160,7 +160,7 @@ int NewMagneticFileAtom(lua_State* L) {
 
 int NewScatteringTensorFileAtom(lua_State* L) {
     const CText key = Store(L).NextKey(kKeyTensorFile);
-    const char* path = luaL_checkstring(L, 1);
+    const char* path = CheckText(L, 1, "NewScatteringTensorFileAtom", "file name");
     CFactorData record;
     record.key = key;
     record.primary.nValues = 18;
@@ -174,7 +174,7 @@ int NewScatteringTensorFileAtom(lua_State* L) {
 // given.
 int NewAtom(lua_State* L) {
     const CText key = Store(L).NextKey(kKeyElement);
-    const char* symbol = luaL_checkstring(L, 1);
+    const char* symbol = CheckText(L, 1, "NewAtom", "symbol");
     const double q = lua_gettop(L) == 2 ? CheckFiniteNumber(L, 2, "NewAtom", "q") : 0.0;
     BuildElementFactors(Store(L).factorCache, TextOf(key), symbol, q);
     return PushAtom(L, new CScatteringFactorFileAtom(&Store(L).factorCache, TextOf(key)));
@@ -184,7 +184,7 @@ int NewAtom(lua_State* L) {
 // transfer of each pair of waves (CElementAtom).
 int NewElementAtom(lua_State* L) {
     const CText key = Store(L).NextKey(kKeyElementAtom);
-    const char* symbol = luaL_checkstring(L, 1);
+    const char* symbol = CheckText(L, 1, "NewElementAtom", "symbol");
     const CElement& element = BuildElementRecord(Store(L).factorCache, TextOf(key), symbol, 0.0);
     return PushAtom(L, new CElementAtom(&Store(L).factorCache, TextOf(key), element));
 }

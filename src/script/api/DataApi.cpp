@@ -124,7 +124,7 @@ CReadOptions CheckReadOptions(lua_State* L, int arg) {
 
 // Read(path [, options]): the columns of a measured data file.
 int Read(lua_State* L) {
-    const std::string path = luaL_checkstring(L, 1);
+    const std::string path = CheckText(L, 1, "Read", "path");
     const CReadOptions options = CheckReadOptions(L, 2);
 
     CMeasuredData data;

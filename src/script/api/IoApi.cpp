@@ -29,7 +29,7 @@ std::vector<std::string> CheckNames(lua_State* L, int arg) {
 // numbers of equal length) as an aligned table under the header (a line of
 // text, or an array of one name per column), replacing the file atomically.
 int WriteTable(lua_State* L) {
-    const std::string path = luaL_checkstring(L, 1);
+    const std::string path = CheckText(L, 1, "WriteTable", "path");
     const bool named = lua_istable(L, 2);
     if (!named && lua_type(L, 2) != LUA_TSTRING)
         return luaL_argerror(

@@ -45,7 +45,7 @@ int Index(lua_State* L) {
 int NewTable(lua_State* L) {
     if (!lua_isstring(L, 1) || !lua_isnumber(L, 2))
         luaL_error(L, "Error Table must contain a string and a number");
-    const char* path = lua_tostring(L, 1);
+    const char* path = CheckText(L, 1, "OCTable", "file name");
     const double count = lua_tonumber(L, 2);
     const int n = CheckTruncatedInt(L, 2);
     if (!std::isfinite(count) || n < 0 || n > kMaxFactorValues)

@@ -23,14 +23,10 @@ namespace {
 // structure must not contain a NUL character (one is at position 3)".
 CText CheckStructureText(lua_State* L, int arg, const char* function, const char* what) {
     size_t length = 0;
-    const char* text = luaL_checklstring(L, arg, &length);
+    const char* text = CheckText(L, arg, function, what, &length);
     if (length > kMaxStructureLength)
         luaL_error(L, "%s: %s must be at most %d characters long, got %I", function, what,
                    kMaxStructureLength, static_cast<lua_Integer>(length));
-    const size_t nul = std::strlen(text);
-    if (nul != length)
-        luaL_error(L, "%s: %s must not contain a NUL character (one is at position %I)", function,
-                   what, static_cast<lua_Integer>(nul));
     return MakeText(text);
 }
 
