@@ -43,6 +43,7 @@ public:
     CVector<double> sums;              // per coordinate, the sum over the vertices
     bool restart = true;               // the next step builds a new simplex
     bool simplexRunning = false;       // a simplex search is under way (FitApi.cpp)
+    bool lmRunning = false;            // a Levenberg-Marquardt fit is under way (FitApi.cpp)
 };
 
 // The error for the m parameters (the variables' values, in list order).

@@ -25,17 +25,26 @@ void CheckNoSimplexRunning(lua_State* L) {
         luaL_error(L, "the fit variables cannot change while vovu.fit.Iterate runs");
 }
 
-// Marks the simplex search as running for the lifetime of the object, also
-// when a script error leaves the search.
-class CSimplexRunning {
+// A fit started from inside the error function of a running fit would call
+// that error function again, which starts it again, until the C stack runs
+// out: "cannot run vovu.fit.<name> during a fit".
+void CheckNoFitRunning(lua_State* L, const char* name) {
+    const CFit& fit = Context(L).fit;
+    if (fit.lmRunning || fit.simplexRunning)
+        luaL_error(L, "cannot run vovu.fit.%s during a fit", name);
+}
+
+// Sets one of the fit's running flags for the lifetime of the object, also
+// when a script error leaves the fit.
+class CFitRunning {
 public:
-    explicit CSimplexRunning(CFit& fit) : m_fit(fit) { m_fit.simplexRunning = true; }
-    ~CSimplexRunning() { m_fit.simplexRunning = false; }
-    CSimplexRunning(const CSimplexRunning&) = delete;
-    CSimplexRunning& operator=(const CSimplexRunning&) = delete;
+    explicit CFitRunning(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~CFitRunning() { m_flag = false; }
+    CFitRunning(const CFitRunning&) = delete;
+    CFitRunning& operator=(const CFitRunning&) = delete;
 
 private:
-    CFit& m_fit;
+    bool& m_flag;
 };
 
 // vovu.fit.AddVariable(value, step, lower, upper): value and step finite;
@@ -97,6 +106,8 @@ int LM(lua_State* L) {
     ResidualFunction residuals = [problem, m, n](const double* params, double* values) {
         problem->vectorError(params, m, values, n);
     };
+    CheckNoFitRunning(L, "LM");
+    CFitRunning running(Context(L).fit.lmRunning);
     CLmResult result = FitLevenbergMarquardt(residuals, start, n, itmax);
     PrintLmReport(stdout, result);
     return 0;
@@ -111,8 +122,9 @@ int Iterate(lua_State* L) {
     if (steps > limits::kMaxFitIterations)
         RaiseArgumentError(L, "Iterate", "N",
                            ("at most " + std::to_string(limits::kMaxFitIterations)).c_str(), steps);
+    if (Context(L).fit.lmRunning) CheckNoFitRunning(L, "Iterate");
     CheckNoSimplexRunning(L);
-    CSimplexRunning running(Context(L).fit);
+    CFitRunning running(Context(L).fit.simplexRunning);
     SimplexIterate(Context(L).fit, steps);
     return 0;
 }
