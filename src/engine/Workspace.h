@@ -44,3 +44,19 @@ public:
     CVector<Complex> next;      // fields: scratch of Tf times amplitude
     CVector<double> weights;    // intensities: flux weight per beam
 };
+
+// One workspace per worker of a thread pool (parallel/ThreadPool.h), kept
+// between runs like a single workspace.  Resize before the threads start;
+// worker w then uses At(w) alone.
+class CWorkspaceSet {
+public:
+    // At least n workspaces (existing ones are kept).
+    void Resize(int n) {
+        while (static_cast<int>(m_spaces.size()) < n)
+            m_spaces.push_back(std::make_unique<CWorkspace>());
+    }
+    CWorkspace& At(int worker) { return *m_spaces[worker]; }
+
+private:
+    std::vector<std::unique_ptr<CWorkspace>> m_spaces;
+};

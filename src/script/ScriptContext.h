@@ -8,7 +8,10 @@
 #include "atoms/AtomStore.h"
 #include "engine/Workspace.h"
 #include "fit/CFit.h"
+#include "parallel/ThreadPool.h"
 #include "results/Queue.h"
+
+#include <memory>
 
 struct lua_State;
 class CSimulation;
@@ -47,6 +50,17 @@ struct ScriptContext {
     // after each job.  Off at start; set by vovu.queue.SetQuiet.
     bool queueQuiet = false;
 
+    // Threads of vovu.queue.Run and vovu.queue.CalcFields; 0 means every
+    // core.  Set from TESSARIN_THREADS by the runner before the script
+    // starts, changed by vovu.SetThreads.
+    int threads = 0;
+
+    // The pool of those threads and one workspace per worker, made by
+    // JobPool on first use and remade when the count changes; used only by
+    // the running calculation.
+    std::unique_ptr<CThreadPool> pool;
+    CWorkspaceSet workers;
+
     // A calculation is running (script/CalculationGuard.h): set and cleared
     // only by CCalculationScope.
     bool calculationRunning = false;
@@ -54,6 +68,10 @@ struct ScriptContext {
 
 // The context of the interpreter L (of any of its threads).
 ScriptContext& Context(lua_State* L);
+
+// The thread pool of the current setting (context.threads), made or remade
+// as needed.
+CThreadPool& JobPool(ScriptContext& context);
 
 // Stores context in the extra space of L, the interpreter's main thread,
 // before any other thread is made.
