@@ -63,8 +63,8 @@ private:
     const Job* m_job = nullptr;
     const Finished* m_finished = nullptr;
     int m_count = 0;
-    int m_next = 0;          // next job to hand out
-    int m_stop = -1;         // lowest stopping job, -1 while none
+    int m_next = 0;  // next job to hand out
+    int m_stop = -1; // lowest stopping job, -1 while none
     bool m_stopThrew = false;
     std::exception_ptr m_error; // of job m_stop when it threw
     std::vector<char> m_done;   // per job: completed

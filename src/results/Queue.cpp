@@ -97,8 +97,7 @@ namespace {
 
 // The serial walk: sim and notice follow the jobs one by one, for atoms
 // whose script functions may look at the state.
-bool CalcFieldsInOrder(CSimulation& sim, CQueue& queue, CWorkspace& ws,
-                       const SlabNotice& notice) {
+bool CalcFieldsInOrder(CSimulation& sim, CQueue& queue, CWorkspace& ws, const SlabNotice& notice) {
     CRestoreOnFailure restore(sim);
     CVector<CVector<double>> fields;
     for (int i = 0; i < queue.size(); ++i) {

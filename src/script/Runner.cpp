@@ -1,12 +1,12 @@
 #include "script/Runner.h"
 
 #include "base/StandardOutput.h"
+#include "base/Limits.h"
+#include "parallel/ThreadPool.h"
 #include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"
 #include "script/ScriptContext.h"
-#include "base/Limits.h"
-#include "parallel/ThreadPool.h"
 #include "script/api/FitApi.h"
 
 #include <cstdio>
