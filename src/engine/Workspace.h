@@ -3,14 +3,16 @@
 // once.  A workspace belongs to one caller (one thread) at a time; what it
 // holds after a calculation is scratch, except `stack`, the film matrix of
 // the last Calculate.  Matrices are allocated on first need and reallocated
-// when the number of beams changes.  (The slab routines still allocate their
-// own per-slab scratch: expansion coefficients and lattice-sum blocks.)
+// when the number of beams changes.  The expansion coefficients of the beams
+// and the lattice sums are kept for the slabs of the same light
+// (slabShared, engine/SlabScattering.h).
 #pragma once
 
 #include "base/CVector.h"
 #include "base/Complex.h"
 #include "engine/BeamWaveVectors.h"
 #include "engine/ScatterMatrix.h"
+#include "engine/SlabScattering.h"
 
 #include <memory>
 #include <vector>
@@ -43,6 +45,7 @@ public:
     CVector<Complex> amplitude; // fields: amplitudes reaching the next slab
     CVector<Complex> next;      // fields: scratch of Tf times amplitude
     CVector<double> weights;    // intensities: flux weight per beam
+    CSlabShared slabShared;     // waves and lattice sums of the current light
 };
 
 // One workspace per worker of a thread pool (parallel/ThreadPool.h), kept
