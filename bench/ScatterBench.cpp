@@ -11,6 +11,9 @@
 // the thread (counters: milliseconds per angle and the ratio old / new):
 //   BM_PairingManyBeams      BM_ManyBeams (13 beams, LMAX 2, 20*(0,1))
 //   BM_PairingSpecular       BM_MultilayerScan/10 (one beam)
+// Each reports "allocs": heap allocations per calculation (freezing the
+// state included, as vovu.Scatter does).
+#include "AllocationCounter.h"
 #include "atoms/IsotropicAtoms.h"
 #include "engine/Model.h"
 #include "engine/Workspace.h"
@@ -59,6 +62,12 @@ struct Workload {
 };
 
 // Glancing angles 0.1 ... 3 degrees in 300 steps, repeated.
+// Heap allocations per iteration since `start`.
+void CountAllocations(benchmark::State& state, long start) {
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - start),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
 double ScanTheta(long i, double from, double to, int steps) {
     return 90.0 - (from + (to - from) * static_cast<double>(i % steps) / steps);
 }
@@ -70,8 +79,11 @@ void BM_MultilayerScan(benchmark::State& state) {
     const std::string film = std::to_string(state.range(0)) + "*(A,B)";
     AssignText(w.sim.structure, film.c_str());
     long i = 0;
+    w.Run(ScanTheta(i++, 0.1, 3.0, 300)); // the workspace's first allocations
+    const long start = AllocationCount();
     for (auto _ : state)
         w.Run(ScanTheta(i++, 0.1, 3.0, 300));
+    CountAllocations(state, start);
 }
 BENCHMARK(BM_MultilayerScan)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -79,8 +91,11 @@ void BM_CrystalBraggScan(benchmark::State& state) {
     Workload w(1);
     AssignText(w.sim.structure, "200*(0)");
     long i = 0;
+    w.Run(ScanTheta(i++, 14.5, 15.5, 200));
+    const long start = AllocationCount();
     for (auto _ : state)
         w.Run(ScanTheta(i++, 14.5, 15.5, 200));
+    CountAllocations(state, start);
 }
 BENCHMARK(BM_CrystalBraggScan)->Unit(benchmark::kMicrosecond);
 
@@ -90,8 +105,11 @@ void BM_ManyBeams(benchmark::State& state) {
     state.counters["beams"] = w.sim.lattice.N;
     AssignText(w.sim.structure, "20*(0,1)");
     long i = 0;
+    w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+    const long start = AllocationCount();
     for (auto _ : state)
         w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+    CountAllocations(state, start);
 }
 BENCHMARK(BM_ManyBeams)->Unit(benchmark::kMillisecond);
 
@@ -101,8 +119,11 @@ void BM_InteratomicSlab(benchmark::State& state) {
     AddAtomToSlab(w.sim.slabs[0], &w.light, Vec3{1.5, 1.5, 0.5});
     AssignText(w.sim.structure, "0");
     long i = 0;
+    w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+    const long start = AllocationCount();
     for (auto _ : state)
         w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+    CountAllocations(state, start);
 }
 BENCHMARK(BM_InteratomicSlab)->Unit(benchmark::kMillisecond);
 

@@ -21,3 +21,16 @@ CThreadPool& JobPool(ScriptContext& context) {
         context.pool = std::make_unique<CThreadPool>(threads);
     return *context.pool;
 }
+
+void MarkStateChanged(ScriptContext& context) {
+    ++context.stateVersion;
+}
+
+std::shared_ptr<const CModel> FrozenModel(ScriptContext& context) {
+    if (!context.frozen || context.frozenVersion != context.stateVersion) {
+        context.frozen.reset();
+        context.frozen = std::make_shared<const CModel>(FreezeModel(*context.simulation));
+        context.frozenVersion = context.stateVersion;
+    }
+    return context.frozen;
+}

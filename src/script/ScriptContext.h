@@ -6,6 +6,7 @@
 #pragma once
 
 #include "atoms/AtomStore.h"
+#include "engine/Model.h"
 #include "engine/Workspace.h"
 #include "fit/CFit.h"
 #include "parallel/ThreadPool.h"
@@ -61,6 +62,17 @@ struct ScriptContext {
     std::unique_ptr<CThreadPool> pool;
     CWorkspaceSet workers;
 
+    // The model frozen from the state (engine/Model.h) for the calculations
+    // of the script functions, kept while nothing it depends on changes.
+    // stateVersion counts the changes: every script function that changes
+    // what a calculation reads calls RefuseDuringCalculation first, which
+    // bumps it, and so do the calculations that store field values in the
+    // state (MarkStateChanged).  FrozenModel freezes anew when the version
+    // moved.
+    long stateVersion = 0;
+    long frozenVersion = -1;
+    std::shared_ptr<const CModel> frozen;
+
     // A calculation is running (script/CalculationGuard.h): set and cleared
     // only by CCalculationScope.
     bool calculationRunning = false;
@@ -72,6 +84,13 @@ ScriptContext& Context(lua_State* L);
 // The thread pool of the current setting (context.threads), made or remade
 // as needed.
 CThreadPool& JobPool(ScriptContext& context);
+
+// Records a change of what a calculation reads.
+void MarkStateChanged(ScriptContext& context);
+
+// The model of the current state: the kept one while the state version has
+// not moved, else frozen anew (and kept).
+std::shared_ptr<const CModel> FrozenModel(ScriptContext& context);
 
 // Stores context in the extra space of L, the interpreter's main thread,
 // before any other thread is made.

@@ -40,9 +40,9 @@ int Run(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.queue.Run");
     bool ok;
     {
-        const CModel model = FreezeModel(Sim(L));
         ScriptContext& context = Context(L);
-        ok = RunQueue(model, context.queue, JobPool(context), context.workers, context.queueQuiet);
+        const std::shared_ptr<const CModel> model = FrozenModel(context);
+        ok = RunQueue(*model, context.queue, JobPool(context), context.workers, context.queueQuiet);
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
@@ -71,6 +71,7 @@ int CalcFields(lua_State* L) {
     bool ok;
     {
         ScriptContext& context = Context(L);
+        MarkStateChanged(context); // the field values of the state change
         ok = CalcQueueFields(Sim(L), context.queue, JobPool(context), context.workers,
                              PublishLayerIndex(L));
     }
@@ -111,12 +112,14 @@ int GetLayeredField(lua_State* L) {
     bool ok;
     CVector<double> values;
     {
-        const CModel model = FreezeModel(Sim(L));
+        const std::shared_ptr<const CModel> frozen = FrozenModel(Context(L));
+        const CModel& model = *frozen;
         const CLight light = Sim(L).light;
         ok =
             ComputeLayerFields(model, light, calculation.Workspace(), values, PublishLayerIndex(L));
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
+    MarkStateChanged(Context(L));
     Sim(L).fieldFactors = values;
     return 0;
 }
