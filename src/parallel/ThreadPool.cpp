@@ -37,15 +37,19 @@ void CThreadPool::WorkerLoop(int worker) {
 void CThreadPool::Work(int worker) {
     for (;;) {
         int j;
+        const Job* job;
         {
+            // The job is taken under the lock: Run clears m_job once no job
+            // is left to hand out, while the last ones may still run.
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_job == nullptr || m_next >= m_count || m_stop >= 0) return;
             j = m_next++;
+            job = m_job;
         }
         bool ok = false;
         std::exception_ptr error;
         try {
-            ok = (*m_job)(j, worker);
+            ok = (*job)(j, worker);
         } catch (...) {
             error = std::current_exception();
         }
