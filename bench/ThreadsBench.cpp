@@ -2,7 +2,8 @@
 //   BM_Queue13Beams/threads   a 200-job queue (an angle scan) of the 40-slab,
 //                             13-beam, LMAX 2 film of BM_ManyBeams, run as
 //                             vovu.queue.Run does, on 1 or 2 threads (wall
-//                             time; compare the two on an idle machine)
+//                             time; compare the two on an idle machine;
+//                             cpu_all_ms: CPU time of all threads per run)
 //   BM_InteratomicSlabs/slabs/shared
 //                             slab matrices of a two-atom slab, LMAX 3, 5 beams,
 //                             MS.INTERATOMIC, for `slabs` slab occurrences of one
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -51,10 +53,16 @@ void BM_Queue13Beams(benchmark::State& state) {
     }
     CThreadPool pool(static_cast<int>(state.range(0)));
     CWorkspaceSet spaces;
+    const std::clock_t start = std::clock();
     for (auto _ : state) {
         const CModel model = FreezeModel(sim);
         benchmark::DoNotOptimize(RunQueue(model, queue, pool, spaces, true));
     }
+    // CPU time of every thread of the process per run: equal for 1 and 2
+    // threads when the pool adds no work, whatever the machine's load.
+    state.counters["cpu_all_ms"] =
+        benchmark::Counter(1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC,
+                           benchmark::Counter::kAvgIterations);
     state.counters["jobs/s"] = benchmark::Counter(200.0 * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
