@@ -160,11 +160,11 @@ bool BuildFilm(const CModel& model, const CLight& light, CWorkspace& ws, const S
             ok = BuildStructureMatrix(model, light, layer.structure, entry, ws, notice);
             break;
         case kLayerHomogeneous:
-            ok = BuildHomogeneousLayer(model, light, layer, ws.beams, entry);
+            ok = BuildHomogeneousLayer(model, light, layer, ws.beams, entry, &ws.averages);
             break;
         case kLayerInterface:
             ok = BuildInterfaceLayer(model, light, layer, ws.beams, entry,
-                                     &CWorkspace::Get(ws.slices, 0, n));
+                                     &CWorkspace::Get(ws.slices, 0, n), &ws.averages);
             break;
         default: // an unknown kind stays a zero matrix
             break;

@@ -11,6 +11,7 @@
 #include "base/CVector.h"
 #include "base/Complex.h"
 #include "engine/BeamWaveVectors.h"
+#include "engine/HomogeneousLayers.h"
 #include "engine/ScatterMatrix.h"
 #include "engine/SlabScattering.h"
 
@@ -46,6 +47,7 @@ public:
     CVector<Complex> next;      // fields: scratch of Tf times amplitude
     CVector<double> weights;    // intensities: flux weight per beam
     CSlabShared slabShared;     // waves and lattice sums of the current light
+    CAverageCache averages;     // averaged homogeneous texts of the current energy
 };
 
 // One workspace per worker of a thread pool (parallel/ThreadPool.h), kept
