@@ -63,13 +63,13 @@ struct Workload {
     }
 };
 
-// Glancing angles 0.1 ... 3 degrees in 300 steps, repeated.
 // Heap allocations per iteration since `start`.
 void CountAllocations(benchmark::State& state, long start) {
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - start),
                                                   benchmark::Counter::kAvgIterations);
 }
 
+// Glancing angles `from` ... `to` degrees in `steps` steps, repeated.
 double ScanTheta(long i, double from, double to, int steps) {
     return 90.0 - (from + (to - from) * static_cast<double>(i % steps) / steps);
 }
@@ -147,6 +147,9 @@ void CompareOldAndNew(benchmark::State& state, Workload& w, double from, double 
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (turn + i) % 2;
             w.sim.matrixAccuracy = which == 0 ? kMatrixReference : kMatrixFull;
+            // The model is kept between angles, so freeze it anew (untimed)
+            // for the kernel of this block.
+            w.model = std::make_unique<CModel>(FreezeModel(w.sim));
             const double start = ThreadSeconds();
             for (int k = 0; k < block; ++k)
                 w.Run(ScanTheta(angles + k, from, to, steps));

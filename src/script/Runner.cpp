@@ -1,7 +1,7 @@
 #include "script/Runner.h"
 
-#include "base/StandardOutput.h"
 #include "base/Limits.h"
+#include "base/StandardOutput.h"
 #include "parallel/ThreadPool.h"
 #include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
