@@ -11,6 +11,9 @@
 // the thread (counters: milliseconds per angle and the ratio old / new):
 //   BM_PairingManyBeams      BM_ManyBeams (13 beams, LMAX 2, 20*(0,1))
 //   BM_PairingSpecular       BM_MultilayerScan/10 (one beam)
+// Each reports "allocs": heap allocations per calculation (the two result
+// vectors included; the model is frozen once, before the loop).
+#include "AllocationCounter.h"
 #include "atoms/IsotropicAtoms.h"
 #include "engine/Model.h"
 #include "engine/Workspace.h"
@@ -42,14 +45,16 @@ struct Workload {
         AddAtomToSlab(sim.slabs[0], &heavy, Vec3{0.0, 0.0, 0.0});
         AddAtomToSlab(sim.slabs[1], &light, Vec3{1.5, 1.5, 0.0});
     }
-    // As vovu.Scatter: the state frozen, then one calculation in the kept
-    // workspace.
+    // As vovu.Scatter in a scan: the model frozen once (the script function
+    // keeps it while only the light changes), then one calculation in the
+    // kept workspace.
     void Run(double thetaDeg) {
         sim.light.SetThetaPhi(thetaDeg, 0.0);
-        const CModel model = FreezeModel(sim);
-        const CResult result = Calculate(model, sim.light, ws);
+        if (!model) model = std::make_unique<CModel>(FreezeModel(sim));
+        const CResult result = Calculate(*model, sim.light, ws);
         benchmark::DoNotOptimize(result.reflected[0]);
     }
+    std::unique_ptr<CModel> model;
     void Layer(const char* name, const char* text) {
         CLayerSpec spec;
         spec.kind = kLayerHomogeneous;
@@ -58,7 +63,13 @@ struct Workload {
     }
 };
 
-// Glancing angles 0.1 ... 3 degrees in 300 steps, repeated.
+// Heap allocations per iteration since `start`.
+void CountAllocations(benchmark::State& state, long start) {
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - start),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
+// Glancing angles `from` ... `to` degrees in `steps` steps, repeated.
 double ScanTheta(long i, double from, double to, int steps) {
     return 90.0 - (from + (to - from) * static_cast<double>(i % steps) / steps);
 }
@@ -70,8 +81,11 @@ void BM_MultilayerScan(benchmark::State& state) {
     const std::string film = std::to_string(state.range(0)) + "*(A,B)";
     AssignText(w.sim.structure, film.c_str());
     long i = 0;
+    w.Run(ScanTheta(i++, 0.1, 3.0, 300)); // the workspace's first allocations
+    const long start = AllocationCount();
     for (auto _ : state)
         w.Run(ScanTheta(i++, 0.1, 3.0, 300));
+    CountAllocations(state, start);
 }
 BENCHMARK(BM_MultilayerScan)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -79,8 +93,11 @@ void BM_CrystalBraggScan(benchmark::State& state) {
     Workload w(1);
     AssignText(w.sim.structure, "200*(0)");
     long i = 0;
+    w.Run(ScanTheta(i++, 14.5, 15.5, 200));
+    const long start = AllocationCount();
     for (auto _ : state)
         w.Run(ScanTheta(i++, 14.5, 15.5, 200));
+    CountAllocations(state, start);
 }
 BENCHMARK(BM_CrystalBraggScan)->Unit(benchmark::kMicrosecond);
 
@@ -90,8 +107,11 @@ void BM_ManyBeams(benchmark::State& state) {
     state.counters["beams"] = w.sim.lattice.N;
     AssignText(w.sim.structure, "20*(0,1)");
     long i = 0;
+    w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+    const long start = AllocationCount();
     for (auto _ : state)
         w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+    CountAllocations(state, start);
 }
 BENCHMARK(BM_ManyBeams)->Unit(benchmark::kMillisecond);
 
@@ -101,8 +121,11 @@ void BM_InteratomicSlab(benchmark::State& state) {
     AddAtomToSlab(w.sim.slabs[0], &w.light, Vec3{1.5, 1.5, 0.5});
     AssignText(w.sim.structure, "0");
     long i = 0;
+    w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+    const long start = AllocationCount();
     for (auto _ : state)
         w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+    CountAllocations(state, start);
 }
 BENCHMARK(BM_InteratomicSlab)->Unit(benchmark::kMillisecond);
 
@@ -124,6 +147,9 @@ void CompareOldAndNew(benchmark::State& state, Workload& w, double from, double 
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (turn + i) % 2;
             w.sim.matrixAccuracy = which == 0 ? kMatrixReference : kMatrixFull;
+            // The model is kept between angles, so freeze it anew (untimed)
+            // for the kernel of this block.
+            w.model = std::make_unique<CModel>(FreezeModel(w.sim));
             const double start = ThreadSeconds();
             for (int k = 0; k < block; ++k)
                 w.Run(ScanTheta(angles + k, from, to, steps));

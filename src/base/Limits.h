@@ -38,6 +38,12 @@ constexpr int kMaxBeamIndex = 1000000000;
 // repetition is written in the structure string, not by more slabs.
 constexpr int kMaxSlabs = 100000;
 
+// Threads of the calculation queue (vovu.SetThreads, TESSARIN_THREADS).
+// Each thread keeps a workspace of its own (every matrix of a calculation),
+// so the memory of a queue grows with the count; far more threads than cores
+// gain nothing.
+constexpr int kMaxThreads = 256;
+
 // Slices of one rough interface.  Each slice costs one full pairing of the
 // stack matrices; tens of slices describe any profile.
 constexpr int kMaxInterfaceSlices = 10000;

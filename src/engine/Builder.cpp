@@ -57,7 +57,7 @@ public:
         if (m_notice) m_notice(occurrence);
         CScatterMatrix& piece = CWorkspace::Get(m_ws.slabPieces, m_depth, m_n);
         ComputeSlabMatrix(m_model, m_light, m_model.slabs[slab], m_model.LayerValue(occurrence),
-                          m_ws.beams, &piece);
+                          m_ws.beams, &piece, &m_ws.slabShared);
         Append(piece);
         return true;
     }
@@ -120,15 +120,16 @@ int OccurrenceIndex(long long position) {
 }
 
 void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& slab,
-                       double layerValue, const BeamWaveVectors& beams, CScatterMatrix* out) {
+                       double layerValue, const BeamWaveVectors& beams, CScatterMatrix* out,
+                       CSlabShared* shared) {
     const Complex K(light.k0);
     if (model.Interatomic())
         ComputeSlabInteratomic(model.lmax, slab, K, light.k, model.lattice,
                                model.gaunt ? model.gaunt->Data() : nullptr, model.volumeCorrection,
-                               out);
+                               out, shared);
     else
         ComputeSlabIndependent(model.lmax, slab, layerValue, K, light.k, model.lattice,
-                               model.volumeCorrection, out);
+                               model.volumeCorrection, out, shared);
     out->frontOffset = 0.0;
     out->backOffset = 0.0;
     ShiftReferencePlanes(out, slab.dL, slab.dR, beams);
@@ -159,11 +160,11 @@ bool BuildFilm(const CModel& model, const CLight& light, CWorkspace& ws, const S
             ok = BuildStructureMatrix(model, light, layer.structure, entry, ws, notice);
             break;
         case kLayerHomogeneous:
-            ok = BuildHomogeneousLayer(model, light, layer, ws.beams, entry);
+            ok = BuildHomogeneousLayer(model, light, layer, ws.beams, entry, &ws.averages);
             break;
         case kLayerInterface:
             ok = BuildInterfaceLayer(model, light, layer, ws.beams, entry,
-                                     &CWorkspace::Get(ws.slices, 0, n));
+                                     &CWorkspace::Get(ws.slices, 0, n), &ws.averages);
             break;
         default: // an unknown kind stays a zero matrix
             break;

@@ -28,6 +28,7 @@
 class CLight;
 class CModel;
 class CSlab;
+class CSlabShared;
 class CScatterMatrix;
 class CStructure;
 class CWorkspace;
@@ -83,4 +84,5 @@ bool BuildStructureMatrix(const CModel& model, const CLight& light, const CStruc
 // in mode INTERATOMIC, the independent-atom routine otherwise.  out has
 // dimension 2 x beams and gets the offsets dL.z, dR.z.
 void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& slab,
-                       double layerValue, const BeamWaveVectors& beams, CScatterMatrix* out);
+                       double layerValue, const BeamWaveVectors& beams, CScatterMatrix* out,
+                       CSlabShared* shared = nullptr);

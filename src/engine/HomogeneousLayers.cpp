@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -44,10 +45,13 @@ void Interface(Complex kappaA, Complex kappaB, Complex kzA, Complex kzB, Fresnel
 constexpr double kFourPiElectronRadius = 3.5411282514460565e-4;
 
 // Dielectric constant of a structure text, or false after an evaluation error.
-bool StructureDielectric(const CModel& model, double k0, const CStructure& text, Complex* eps) {
+bool StructureDielectric(const CModel& model, double k0, const CStructure& text, Complex* eps,
+                         CAverageCache* cache) {
     Complex sum;
     double thickness = 0.0;
-    if (!SumStructureScattering(model, k0, text, &sum, &thickness)) return false;
+    const bool ok = cache ? cache->Sum(model, k0, text, &sum, &thickness)
+                          : SumStructureScattering(model, k0, text, &sum, &thickness);
+    if (!ok) return false;
     *eps = AverageDielectricConstant(sum, thickness, model.lattice.area, k0);
     return true;
 }
@@ -177,12 +181,40 @@ Complex AverageDielectricConstant(Complex sum, double thickness, double area, do
     return Complex(1.0) - Complex(0.0, factor) * density;
 }
 
+bool CAverageCache::Sum(const CModel& model, double k0, const CStructure& text, Complex* sum,
+                        double* thickness) {
+    if (!model.identity || model.serialOnly) {
+        ++m_computations;
+        return SumStructureScattering(model, k0, text, sum, thickness);
+    }
+    const bool sameModel = !m_model.owner_before(model.identity) &&
+                           !model.identity.owner_before(m_model) && !m_model.expired();
+    if (!sameModel || std::memcmp(&m_k0, &k0, sizeof k0) != 0) {
+        m_entries.clear();
+        m_model = model.identity;
+        m_k0 = k0;
+    }
+    for (const Entry& e : m_entries)
+        if (e.text == &text) {
+            *sum = e.sum;
+            *thickness = e.thickness;
+            return true;
+        }
+    ++m_computations;
+    if (!SumStructureScattering(model, k0, text, sum, thickness)) return false;
+    m_entries.push_back({&text, *sum, *thickness});
+    return true;
+}
+
 bool BuildHomogeneousLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
-                           const BeamWaveVectors& beams, CScatterMatrix* target) {
+                           const BeamWaveVectors& beams, CScatterMatrix* target,
+                           CAverageCache* cache) {
     Complex sum;
     double thickness = 0.0;
     const double k0 = light.k0;
-    if (!SumStructureScattering(model, k0, layer.structure, &sum, &thickness)) return false;
+    const bool ok = cache ? cache->Sum(model, k0, layer.structure, &sum, &thickness)
+                          : SumStructureScattering(model, k0, layer.structure, &sum, &thickness);
+    if (!ok) return false;
     const Complex eps = AverageDielectricConstant(sum, thickness, model.lattice.area, k0);
     const Complex vacuum(k0);
     HOSLAB(beams.Count(), vacuum, k0 * ComplexSqrt(eps), vacuum, light.k[0], light.k[1],
@@ -198,11 +230,11 @@ double InterfaceProfile(double z, double sigma) {
 
 bool BuildInterfaceLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
                          const BeamWaveVectors& beams, CScatterMatrix* target,
-                         CScatterMatrix* scratch) {
+                         CScatterMatrix* scratch, CAverageCache* cache) {
     const double k0 = light.k0;
     Complex epsTop, epsBottom;
-    if (!StructureDielectric(model, k0, layer.structure, &epsTop)) return false;
-    if (!StructureDielectric(model, k0, layer.bottomStructure, &epsBottom)) return false;
+    if (!StructureDielectric(model, k0, layer.structure, &epsTop, cache)) return false;
+    if (!StructureDielectric(model, k0, layer.bottomStructure, &epsBottom, cache)) return false;
     target->SetIdentity();
     const int n = layer.slices;
     if (n < 1) return true;

@@ -16,6 +16,8 @@
 #include "engine/Modes.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CAtom;
 class CLight;
@@ -68,12 +70,42 @@ bool AverageStructure(const CModel& model, const CStructure& text, const AtomFor
 bool SumStructureScattering(const CModel& model, double k0, const CStructure& text, Complex* sum,
                             double* thickness);
 
+// The averages of SumStructureScattering for one model at one wave number,
+// kept by a workspace so that a scan at one energy averages each text once.
+// A kept value is used only for the same model (the model's identity, shared
+// by its copies; a model without one, or with atoms calling script
+// functions, whose factors may change between calls, is never cached), the
+// same parsed text and the same k0 bit for bit; the value is then exactly
+// what a new average would give.  One thread at a time.
+class CAverageCache {
+public:
+    // SumStructureScattering(model, k0, text, sum, thickness), or its kept
+    // value.  Failures are never kept (they write their message each time).
+    bool Sum(const CModel& model, double k0, const CStructure& text, Complex* sum,
+             double* thickness);
+    // How often an average was computed (for tests).
+    long Computations() const { return m_computations; }
+
+private:
+    struct Entry {
+        const CStructure* text;
+        Complex sum;
+        double thickness;
+    };
+    std::weak_ptr<const int> m_model;
+    double m_k0 = 0.0;
+    std::vector<Entry> m_entries;
+    long m_computations = 0;
+};
+
 // The matrices of a homogeneous named layer (kind HOMOGENEOUS): its structure
 // text averaged into one medium of the text's total slab thickness, vacuum on
 // both sides.  Returns false after an evaluation error of the text (the
 // message is already written); target is then untouched.
+// cache: kept averages (null: computed here).
 bool BuildHomogeneousLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
-                           const BeamWaveVectors& beams, CScatterMatrix* target);
+                           const BeamWaveVectors& beams, CScatterMatrix* target,
+                           CAverageCache* cache = nullptr);
 
 // The matrices of a rough interface (kind INTERFACE) of thickness d, roughness
 // sigma and N slices: eps(z) = eps_top + phi(z) (eps_bottom - eps_top),
@@ -86,10 +118,11 @@ bool BuildHomogeneousLayer(const CModel& model, const CLight& light, const CMode
 // step, and a slice centred exactly on the interface then takes the mean of
 // the two media; a negative sigma counts as its modulus.  N < 1 leaves target
 // the identity.  scratch: any matrix of target's dimension, overwritten.
-// Returns false after an evaluation error (message already written).
+// Returns false after an evaluation error (message already written).  cache
+// as for BuildHomogeneousLayer.
 bool BuildInterfaceLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
                          const BeamWaveVectors& beams, CScatterMatrix* target,
-                         CScatterMatrix* scratch);
+                         CScatterMatrix* scratch, CAverageCache* cache = nullptr);
 
 // The profile phi(z) of BuildInterfaceLayer (0 above, 1 below the interface).
 double InterfaceProfile(double z, double sigma);

@@ -38,6 +38,7 @@ CPairMode PairModeOfConstants(int multipleScattering, int matrixAccuracy) {
 
 CModel FreezeModel(const CSimulation& sim) {
     CModel model;
+    model.identity = std::make_shared<const int>(0);
     model.lmax = sim.LMAX;
     model.mode = PairModeOfConstants(sim.multipleScattering, sim.matrixAccuracy);
     model.volumeCorrection = sim.volumeCorrection;

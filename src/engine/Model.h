@@ -58,6 +58,10 @@ public:
     // Some atom takes its factors from script functions, which run on the
     // interpreter: calculate on the thread that owns the interpreter only.
     bool serialOnly = false;
+    // Made by FreezeModel and shared by copies of the model: tells a kept
+    // value of this model (CAverageCache) from one of another model, even
+    // one at the same address.  Null for a model assembled by hand.
+    std::shared_ptr<const int> identity;
 
     bool Interatomic() const { return mode.scattering == EScattering::kInteratomic; }
 

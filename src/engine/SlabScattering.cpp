@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -167,12 +168,14 @@ ComplexMatrix CSlabWaves::Target(CScatterMatrix* target, int in, int out) {
 
 void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Complex K,
                             const double k[3], const CReciprocalLattice& lattice,
-                            bool volumeCorrection, CScatterMatrix* target) {
+                            bool volumeCorrection, CScatterMatrix* target, CSlabShared* shared) {
     target->Zero();
     const int nbeams = lattice.N;
     const int nlm = (lmax + 1) * (lmax + 1);
     if (slab.atoms.size() > 0) {
-        CSlabWaves waves(lmax, K, k, lattice, volumeCorrection);
+        std::unique_ptr<CSlabShared> local;
+        if (shared == nullptr) shared = (local = std::make_unique<CSlabShared>()).get();
+        const CSlabWaves& waves = shared->Waves(lmax, K, k, lattice, volumeCorrection);
         CMultipoleAmplitudes scattered(lmax);
         // The change of the dipole entry for each outgoing wave, for atoms
         // whose charge scattering depends on the momentum transfer.
@@ -368,24 +371,119 @@ struct CBlock {
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// The part shared by the slabs of one light setting
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// Every input of the waves or the blocks, compared bit for bit.
+struct CSlabShared::Key {
+    int lmax = 0;
+    Complex K;
+    double k[3] = {0.0, 0.0, 0.0};
+    bool volumeCorrection = false;
+    const double* elm = nullptr;
+    Vec2 A1, A2;
+    double area = 0.0;
+    CVector<Complex> g;
+
+    Key(int lmax, Complex K, const double k[3], const CReciprocalLattice& lattice, bool flag,
+        const double* elm)
+        : lmax(lmax), K(K), k{k[0], k[1], k[2]}, volumeCorrection(flag), elm(elm), A1(lattice.A1),
+          A2(lattice.A2), area(lattice.area) {
+        g.assign(lattice.N, Complex());
+        for (int i = 0; i < lattice.N; ++i)
+            g[i] = lattice.g[i];
+    }
+
+    bool Matches(int l, Complex kappa, const double kv[3], const CReciprocalLattice& lattice,
+                 bool flag, const double* table) const {
+        if (l != lmax || flag != volumeCorrection || table != elm || lattice.N != g.size())
+            return false;
+        if (!SameBits(kappa.re, K.re) || !SameBits(kappa.im, K.im)) return false;
+        for (int i = 0; i < 3; ++i)
+            if (!SameBits(kv[i], k[i])) return false;
+        if (!SameBits(lattice.A1.x, A1.x) || !SameBits(lattice.A1.y, A1.y) ||
+            !SameBits(lattice.A2.x, A2.x) || !SameBits(lattice.A2.y, A2.y) ||
+            !SameBits(lattice.area, area))
+            return false;
+        for (int i = 0; i < g.size(); ++i)
+            if (!SameBits(lattice.g[i].re, g[i].re) || !SameBits(lattice.g[i].im, g[i].im))
+                return false;
+        return true;
+    }
+};
+
+// The lattice part of both blocks (their matrices M are scratch of the slab
+// being computed).
+struct CSlabShared::Lattice {
+    CBlock a, b;
+    Lattice(int lmax, const CInteraction& interaction)
+        : a(lmax, true, interaction), b(lmax, false, interaction) {}
+};
+
+CSlabShared::CSlabShared() = default;
+CSlabShared::~CSlabShared() = default;
+
+const CSlabWaves& CSlabShared::Waves(int lmax, Complex K, const double k[3],
+                                     const CReciprocalLattice& lattice, bool volumeCorrection) {
+    if (m_waves && m_wavesKey->Matches(lmax, K, k, lattice, volumeCorrection, nullptr))
+        return *m_waves;
+    m_wavesKey.reset();
+    m_waves = std::make_unique<CSlabWaves>(lmax, K, k, lattice, volumeCorrection);
+    m_wavesKey = std::make_unique<Key>(lmax, K, k, lattice, volumeCorrection, nullptr);
+    ++m_waveComputations;
+    return *m_waves;
+}
+
+CSlabShared::Lattice& CSlabShared::Blocks(int lmax, Complex K, const double k[3],
+                                          const CReciprocalLattice& lattice, const double* elm) {
+    // Only the in-plane part of k enters the lattice sums.
+    const double kPlane[3] = {k[0], k[1], 0.0};
+    if (m_lattice && m_latticeKey->Matches(lmax, K, kPlane, lattice, false, elm)) return *m_lattice;
+    m_latticeKey.reset();
+    m_lattice.reset();
+    const int nOdd = lmax * (lmax + 1) / 2, nEven = (lmax + 1) * (lmax + 2) / 2;
+    ComplexMatrix xOdd = AllocComplexMatrix(nOdd, nOdd);
+    ComplexMatrix xEven = AllocComplexMatrix(nEven, nEven);
+    try {
+        XMAT(xOdd, xEven, lmax, K, Vec2{k[0], k[1]}, lattice.A1, lattice.A2, elm);
+        CInteraction interaction(xOdd, xEven, lmax);
+        m_lattice = std::make_unique<Lattice>(lmax, interaction);
+    } catch (...) {
+        FreeComplexMatrix(xOdd);
+        FreeComplexMatrix(xEven);
+        throw;
+    }
+    FreeComplexMatrix(xOdd);
+    FreeComplexMatrix(xEven);
+    m_latticeKey = std::make_unique<Key>(lmax, K, kPlane, lattice, false, elm);
+    ++m_latticeComputations;
+    return *m_lattice;
+}
+
 void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double k[3],
                             const CReciprocalLattice& lattice, const double* elm,
-                            bool volumeCorrection, CScatterMatrix* target) {
+                            bool volumeCorrection, CScatterMatrix* target, CSlabShared* shared) {
     target->Zero();
     const int nbeams = lattice.N;
     const int nlm = (lmax + 1) * (lmax + 1);
     if (slab.atoms.size() > 0 && lmax >= 1) {
-        CSlabWaves waves(lmax, K, k, lattice, volumeCorrection);
+        std::unique_ptr<CSlabShared> local;
+        if (shared == nullptr) shared = (local = std::make_unique<CSlabShared>()).get();
+        const CSlabWaves& waves = shared->Waves(lmax, K, k, lattice, volumeCorrection);
         // The lattice sums depend on K, the in-plane wave vector and the
-        // lattice only: one XMAT serves every atom.
-        const int nOdd = lmax * (lmax + 1) / 2, nEven = (lmax + 1) * (lmax + 2) / 2;
-        ComplexMatrix xOdd = AllocComplexMatrix(nOdd, nOdd);
-        ComplexMatrix xEven = AllocComplexMatrix(nEven, nEven);
-        XMAT(xOdd, xEven, lmax, K, Vec2{k[0], k[1]}, lattice.A1, lattice.A2, elm);
-        CInteraction interaction(xOdd, xEven, lmax);
-        CBlock blockA(lmax, true, interaction), blockB(lmax, false, interaction);
-        FreeComplexMatrix(xOdd);
-        FreeComplexMatrix(xEven);
+        // lattice only: one XMAT serves every atom of every slab.
+        CSlabShared::Lattice& blocks = shared->Blocks(lmax, K, k, lattice, elm);
+        CBlock& blockA = blocks.a;
+        CBlock& blockB = blocks.b;
 
         CMultipoleAmplitudes scattered(lmax);
         Complex te[constants::kMaxLmax + 1], th[constants::kMaxLmax + 1];

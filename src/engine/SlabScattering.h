@@ -36,6 +36,8 @@
 #include "base/ComplexMatrix.h"
 #include "base/Vec.h"
 
+#include <memory>
+
 class CSlab;
 class CReciprocalLattice;
 class CScatterMatrix;
@@ -126,6 +128,46 @@ struct CSlabWaves {
     CVector<CMultipoleAmplitudes> outgoing; // DLMKG of each wave (its s, its side)
 };
 
+// What every slab of one light setting shares: the expansion coefficients
+// of the beams (CSlabWaves) and, in mode INTERATOMIC, the lattice sums of
+// XMAT turned into the lattice part of the multipole blocks.  They depend on
+// the cut-off, the wave number K, the incident wave vector k, the lattice
+// and its beams (and the volume correction, or the Gaunt table) only, so
+// the first slab of a calculation computes them and every later slab with
+// the same inputs reuses them; a workspace keeps one, so the next
+// calculation at the same light reuses them as well.  Every input is
+// compared bit for bit, so a reused value is exactly the one a fresh
+// computation would give.  One thread at a time.
+class CSlabShared {
+public:
+    CSlabShared();
+    ~CSlabShared();
+    CSlabShared(const CSlabShared&) = delete;
+    CSlabShared& operator=(const CSlabShared&) = delete;
+
+    // The waves for these inputs (remade when one differs).
+    const CSlabWaves& Waves(int lmax, Complex K, const double k[3],
+                            const CReciprocalLattice& lattice, bool volumeCorrection);
+
+    // How often the waves and the lattice blocks were computed (for tests).
+    long WaveComputations() const { return m_waveComputations; }
+    long LatticeComputations() const { return m_latticeComputations; }
+
+    struct Lattice; // the blocks of mode INTERATOMIC (SlabScattering.cpp)
+    // The blocks for these inputs (remade when one differs).
+    Lattice& Blocks(int lmax, Complex K, const double k[3], const CReciprocalLattice& lattice,
+                    const double* elm);
+
+private:
+    struct Key;
+    std::unique_ptr<Key> m_wavesKey;
+    std::unique_ptr<CSlabWaves> m_waves;
+    std::unique_ptr<Key> m_latticeKey;
+    std::unique_ptr<Lattice> m_lattice;
+    long m_waveComputations = 0;
+    long m_latticeComputations = 0;
+};
+
 // Slab matrices with every atom scattering independently (modes KINEMATIC,
 // NONE and LAYER): each atom (a clone of its model, prepared with lmax, K and
 // the layer value) scatters every incident beam once through its electric
@@ -136,9 +178,11 @@ struct CSlabWaves {
 // pair with its own q.  k: incident wave vector (1/Angstrom) whose in-plane part and
 // z sign set the beams; K: wave number (1/Angstrom).  target must have
 // dimension 2 x lattice.N; its four matrices are overwritten, nothing else.
+// shared: the waves of earlier slabs at the same light (null: computed here).
 void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Complex K,
                             const double k[3], const CReciprocalLattice& lattice,
-                            bool volumeCorrection, CScatterMatrix* target);
+                            bool volumeCorrection, CScatterMatrix* target,
+                            CSlabShared* shared = nullptr);
 
 // Slab matrices with multiple scattering inside every atom's sublattice (mode
 // INTERATOMIC): each atom and its periodic images (one per cell) scatter with
@@ -151,7 +195,8 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
 // (GetIsotropicT, layer value 1; for the function-driven tensor models that
 // is the m = -1 diagonal element of their dipole tensor, for the others the
 // trace average).  The lattice sums depend on K, the in-plane wave vector and
-// the lattice only and are computed once per slab.  The sublattices of different atoms are
+// the lattice only and are computed once per light setting (shared, as for
+// ComputeSlabIndependent; null: once for this slab).  The sublattices of different atoms are
 // added without scattering between them, then 1 on the diagonals of Tf and
 // Tb.  elm: the Gaunt table of FillElmTable for lmax.  target as for
 // ComputeSlabIndependent.  Fails as XMAT and DLMKG do.  Atoms whose charge
@@ -162,4 +207,5 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
 // depends on q and cannot be used in this mode; use NewAtom(symbol, q)\n".
 void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double k[3],
                             const CReciprocalLattice& lattice, const double* elm,
-                            bool volumeCorrection, CScatterMatrix* target);
+                            bool volumeCorrection, CScatterMatrix* target,
+                            CSlabShared* shared = nullptr);

@@ -3,14 +3,17 @@
 // once.  A workspace belongs to one caller (one thread) at a time; what it
 // holds after a calculation is scratch, except `stack`, the film matrix of
 // the last Calculate.  Matrices are allocated on first need and reallocated
-// when the number of beams changes.  (The slab routines still allocate their
-// own per-slab scratch: expansion coefficients and lattice-sum blocks.)
+// when the number of beams changes.  The expansion coefficients of the beams
+// and the lattice sums are kept for the slabs of the same light
+// (slabShared, engine/SlabScattering.h).
 #pragma once
 
 #include "base/CVector.h"
 #include "base/Complex.h"
 #include "engine/BeamWaveVectors.h"
+#include "engine/HomogeneousLayers.h"
 #include "engine/ScatterMatrix.h"
+#include "engine/SlabScattering.h"
 
 #include <memory>
 #include <vector>
@@ -43,4 +46,22 @@ public:
     CVector<Complex> amplitude; // fields: amplitudes reaching the next slab
     CVector<Complex> next;      // fields: scratch of Tf times amplitude
     CVector<double> weights;    // intensities: flux weight per beam
+    CSlabShared slabShared;     // waves and lattice sums of the current light
+    CAverageCache averages;     // averaged homogeneous texts of the current energy
+};
+
+// One workspace per worker of a thread pool (parallel/ThreadPool.h), kept
+// between runs like a single workspace.  Resize before the threads start;
+// worker w then uses At(w) alone.
+class CWorkspaceSet {
+public:
+    // At least n workspaces (existing ones are kept).
+    void Resize(int n) {
+        while (static_cast<int>(m_spaces.size()) < n)
+            m_spaces.push_back(std::make_unique<CWorkspace>());
+    }
+    CWorkspace& At(int worker) { return *m_spaces[worker]; }
+
+private:
+    std::vector<std::unique_ptr<CWorkspace>> m_spaces;
 };

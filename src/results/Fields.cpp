@@ -38,7 +38,8 @@ bool ComputeLayerFields(const CModel& model, const CLight& light, CWorkspace& ws
         }
         result[k] = std::sqrt(Norm2(pi) + Norm2(sigma));
         if (notice) notice(k);
-        ComputeSlabMatrix(model, light, model.slabs[sequence[k]], result[k], ws.beams, &slabMatrix);
+        ComputeSlabMatrix(model, light, model.slabs[sequence[k]], result[k], ws.beams, &slabMatrix,
+                          &ws.slabShared);
         for (int i = 0; i < n; ++i) {
             Complex sum;
             for (int j = 0; j < n; ++j)

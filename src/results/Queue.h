@@ -8,7 +8,9 @@
 
 class CModel;
 class CSimulation;
+class CThreadPool;
 class CWorkspace;
+class CWorkspaceSet;
 
 // One queued light setting with its results.
 class CQueueJob {
@@ -28,7 +30,18 @@ using CQueue = CVector<CQueueJob>;
 // index stay untouched.  The jobs receive their results only when every job
 // was built: a film that cannot be built stops the run (specific message
 // written), returns false and leaves every job as it was.
-bool RunQueue(const CModel& model, CQueue& queue, CWorkspace& ws, bool quiet = false);
+//
+// The jobs run on the pool, worker w calculating in spaces.At(w); each job's
+// result depends only on the model and its light, so the results are the
+// same bit for bit whatever the thread count, and the "finished" lines come
+// in job order.  A model that is serialOnly (atoms calling script functions,
+// which run on the interpreter's thread) runs every job on the calling
+// thread, in order, in spaces.At(0).  An error thrown by a job (CError, out
+// of memory) ends the run as in a serial loop: the lines of the jobs before
+// it are written, the jobs keep their old results, and the error of the
+// first failing job is rethrown.
+bool RunQueue(const CModel& model, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
+              bool quiet = false);
 
 // Loads job i into sim: its intensities, its field values and its light; i
 // becomes the active job.
@@ -41,5 +54,13 @@ void ActivateJob(CSimulation& sim, const CQueue& queue, int i);
 // structure cannot be expanded (message written) and returns false; then, as
 // after any error that leaves the calculation, the jobs and sim's light,
 // field values and active job are as they were before the call.
-bool CalcQueueFields(CSimulation& sim, CQueue& queue, CWorkspace& ws,
+//
+// When no atom calls script functions, nothing can observe sim while the
+// jobs run, and the field calculation reads neither sim's light nor its field
+// values: the model is frozen once and the jobs run on the pool (worker w in
+// spaces.At(w)); afterwards sim gets the last job's light, field values and
+// index, and notice gets 0 when the film has entries, as after the serial
+// loop.  With such atoms (model serialOnly) the jobs run in order on the
+// calling thread, with sim and notice updated job by job as described first.
+bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
                      const SlabNotice& notice = SlabNotice());

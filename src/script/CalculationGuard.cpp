@@ -4,11 +4,15 @@
 #include "script/ScriptContext.h"
 
 void RefuseDuringCalculation(lua_State* L, const char* what) {
-    if (Context(L).calculationRunning) luaL_error(L, "cannot %s during a calculation", what);
+    ScriptContext& context = Context(L);
+    if (context.calculationRunning) luaL_error(L, "cannot %s during a calculation", what);
+    // The caller is about to change what calculations read.
+    MarkStateChanged(context);
 }
 
 CCalculationScope::CCalculationScope(lua_State* L, const char* what) : m_context(Context(L)) {
-    RefuseDuringCalculation(L, what);
+    // Starting a calculation changes nothing it reads: no MarkStateChanged.
+    if (m_context.calculationRunning) luaL_error(L, "cannot %s during a calculation", what);
     m_context.calculationRunning = true;
 }
 

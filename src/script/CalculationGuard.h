@@ -24,7 +24,9 @@ struct lua_State;
 struct ScriptContext;
 class CWorkspace;
 
-// Raises "cannot <what> during a calculation" when a calculation runs.
+// Raises "cannot <what> during a calculation" when a calculation runs;
+// otherwise records that the state is about to change, so the next
+// calculation freezes a new model (ScriptContext::FrozenModel).
 void RefuseDuringCalculation(lua_State* L, const char* what);
 
 // Marks a calculation as running for its lifetime (also when a script error

@@ -1,6 +1,8 @@
 #include "script/Runner.h"
 
+#include "base/Limits.h"
 #include "base/StandardOutput.h"
+#include "parallel/ThreadPool.h"
 #include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"
@@ -8,6 +10,7 @@
 #include "script/api/FitApi.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -31,6 +34,14 @@ int RunScript(const char* path, CSimulation& simulation) {
     // it gone.
     ScriptContext context;
     context.simulation = &simulation;
+    if (const char* setting = std::getenv("TESSARIN_THREADS")) {
+        if (!ParseThreadCount(setting, limits::kMaxThreads, &context.threads)) {
+            std::fprintf(stderr,
+                         "Error: TESSARIN_THREADS must be a whole number from 0 to %d, got '%s'\n",
+                         limits::kMaxThreads, setting);
+            return 1;
+        }
+    }
     lua_State* L = CreateInterpreter(context);
     InstallErrorFunction(context.fit, L, kNoCallback);
 

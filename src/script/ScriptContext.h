@@ -6,9 +6,13 @@
 #pragma once
 
 #include "atoms/AtomStore.h"
+#include "engine/Model.h"
 #include "engine/Workspace.h"
 #include "fit/CFit.h"
+#include "parallel/ThreadPool.h"
 #include "results/Queue.h"
+
+#include <memory>
 
 struct lua_State;
 class CSimulation;
@@ -47,6 +51,28 @@ struct ScriptContext {
     // after each job.  Off at start; set by vovu.queue.SetQuiet.
     bool queueQuiet = false;
 
+    // Threads of vovu.queue.Run and vovu.queue.CalcFields; 0 means every
+    // core.  Set from TESSARIN_THREADS by the runner before the script
+    // starts, changed by vovu.SetThreads.
+    int threads = 0;
+
+    // The pool of those threads and one workspace per worker, made by
+    // JobPool on first use and remade when the count changes; used only by
+    // the running calculation.
+    std::unique_ptr<CThreadPool> pool;
+    CWorkspaceSet workers;
+
+    // The model frozen from the state (engine/Model.h) for the calculations
+    // of the script functions, kept while nothing it depends on changes.
+    // stateVersion counts the changes: every script function that changes
+    // what a calculation reads calls RefuseDuringCalculation first, which
+    // bumps it, and so do the calculations that store field values in the
+    // state (MarkStateChanged).  FrozenModel freezes anew when the version
+    // moved.
+    long stateVersion = 0;
+    long frozenVersion = -1;
+    std::shared_ptr<const CModel> frozen;
+
     // A calculation is running (script/CalculationGuard.h): set and cleared
     // only by CCalculationScope.
     bool calculationRunning = false;
@@ -54,6 +80,17 @@ struct ScriptContext {
 
 // The context of the interpreter L (of any of its threads).
 ScriptContext& Context(lua_State* L);
+
+// The thread pool of the current setting (context.threads), made or remade
+// as needed.
+CThreadPool& JobPool(ScriptContext& context);
+
+// Records a change of what a calculation reads.
+void MarkStateChanged(ScriptContext& context);
+
+// The model of the current state: the kept one while the state version has
+// not moved, else frozen anew (and kept).
+std::shared_ptr<const CModel> FrozenModel(ScriptContext& context);
 
 // Stores context in the extra space of L, the interpreter's main thread,
 // before any other thread is made.

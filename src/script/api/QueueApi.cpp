@@ -1,7 +1,9 @@
 #include "script/api/QueueApi.h"
 
+#include "base/Limits.h"
 #include "engine/Builder.h"
 #include "engine/Model.h"
+#include "parallel/ThreadPool.h"
 #include "results/Fields.h"
 #include "results/Queue.h"
 #include "script/ApiHelpers.h"
@@ -38,8 +40,9 @@ int Run(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.queue.Run");
     bool ok;
     {
-        const CModel model = FreezeModel(Sim(L));
-        ok = RunQueue(model, Context(L).queue, calculation.Workspace(), Context(L).queueQuiet);
+        ScriptContext& context = Context(L);
+        const std::shared_ptr<const CModel> model = FrozenModel(context);
+        ok = RunQueue(*model, context.queue, JobPool(context), context.workers, context.queueQuiet);
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
@@ -67,11 +70,28 @@ int CalcFields(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.queue.CalcFields");
     bool ok;
     {
-        ok = CalcQueueFields(Sim(L), Context(L).queue, calculation.Workspace(),
+        ScriptContext& context = Context(L);
+        MarkStateChanged(context); // the field values of the state change
+        ok = CalcQueueFields(Sim(L), context.queue, JobPool(context), context.workers,
                              PublishLayerIndex(L));
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
+}
+
+// SetThreads(n): the threads of Run and CalcFields, 0 for every core;
+// truncated, from 0 to limits::kMaxThreads.
+int SetThreads(lua_State* L) {
+    RefuseDuringCalculation(L, "change the thread count");
+    Context(L).threads = CheckIntegerInRange(L, 1, "SetThreads", "n", 0, limits::kMaxThreads);
+    return 0;
+}
+
+// GetThreads(): the number of threads Run and CalcFields use now (the
+// setting, or the cores for 0).
+int GetThreads(lua_State* L) {
+    lua_pushinteger(L, ResolveThreadCount(Context(L).threads));
+    return 1;
 }
 
 // GetField(i, k): field value k of job i; 1.0 where the job holds none.  A
@@ -92,12 +112,14 @@ int GetLayeredField(lua_State* L) {
     bool ok;
     CVector<double> values;
     {
-        const CModel model = FreezeModel(Sim(L));
+        const std::shared_ptr<const CModel> frozen = FrozenModel(Context(L));
+        const CModel& model = *frozen;
         const CLight light = Sim(L).light;
         ok =
             ComputeLayerFields(model, light, calculation.Workspace(), values, PublishLayerIndex(L));
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
+    MarkStateChanged(Context(L));
     Sim(L).fieldFactors = values;
     return 0;
 }
@@ -109,6 +131,9 @@ void OpenQueueApi(lua_State* L) {
         {"Add", Add},           {"Clear", Clear},       {"GetN", GetN},
         {"Run", Run},           {"Activate", Activate}, {"CalcFields", CalcFields},
         {"GetField", GetField}, {"SetQuiet", SetQuiet}, {nullptr, nullptr}};
+    static const luaL_Reg threads[] = {
+        {"SetThreads", SetThreads}, {"GetThreads", GetThreads}, {nullptr, nullptr}};
+    AddApiFunctions(L, nullptr, threads);
     static const luaL_Reg globals[] = {{"GetLayeredField", GetLayeredField}, {nullptr, nullptr}};
     AddApiFunctions(L, "queue", queue);
     AddGlobalFunctions(L, globals);

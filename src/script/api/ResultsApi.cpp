@@ -23,7 +23,8 @@ int Scatter(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.Scatter");
     bool complete;
     {
-        const CModel model = FreezeModel(Sim(L));
+        const std::shared_ptr<const CModel> frozen = FrozenModel(Context(L));
+        const CModel& model = *frozen;
         const CLight light = Sim(L).light;
         CResult result = Calculate(model, light, calculation.Workspace(), PublishLayerIndex(L));
         complete = result.complete;

@@ -8,5 +8,12 @@ check_cases({
   {"SetVolumeCorrection(nan)", function() vovu.SetVolumeCorrection(nan) end},
   {"SetVolumeCorrection(inf)", function() vovu.SetVolumeCorrection(inf) end},
   {"SetLMAX(3.9)", function() SetLMAX(3.9) end},
+  {"SetThreads(nan)", function() vovu.SetThreads(nan) end},
+  {"SetThreads(inf)", function() vovu.SetThreads(inf) end},
+  {"SetThreads(-1)", function() vovu.SetThreads(-1) end},
+  {"SetThreads(257)", function() vovu.SetThreads(257) end},
+  {"SetThreads('x')", function() vovu.SetThreads('x') end},
+  {"SetThreads(2.9)", function() vovu.SetThreads(2.9) end},
 })
+print("threads after the refusals", vovu.GetThreads())
 vovu.PrintStatus()

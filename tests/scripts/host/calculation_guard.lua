@@ -60,6 +60,7 @@ local all = {
   {"SetNumericAccuracy", vovu.SetNumericAccuracy, NUM.FLOAT},
   {"SetMatrixAccuracy", vovu.SetMatrixAccuracy, M.DIAGONAL},
   {"SetVolumeCorrection", vovu.SetVolumeCorrection, 1},
+  {"SetThreads", vovu.SetThreads, 1},
   {"queue.Add", vovu.queue.Add},
   {"queue.Clear", vovu.queue.Clear},
   {"queue.Activate", vovu.queue.Activate, 0},
@@ -76,6 +77,7 @@ local all = {
   {"GetReflectedIntensity", vovu.GetReflectedIntensity, 0},
   {"light.GetKVector", vovu.light.GetKVector},
   {"queue.GetN", vovu.queue.GetN},
+  {"GetThreads", vovu.GetThreads},
   {"atom.NewScatteringFactorAtom", vovu.atom.NewScatteringFactorAtom, 1, 1},
 }
 calls = all

@@ -1,7 +1,11 @@
-// HOSLAB limits, the interface profile and the interface slicing.
+// HOSLAB limits, the interface profile, the interface slicing and the kept
+// averages of homogeneous texts.
 #include "physics/engine_stack/FilmFixture.h"
 
 #include "engine/HomogeneousLayers.h"
+#include "engine/Model.h"
+#include "setup/CSimulation.h"
+#include "setup/LayerList.h"
 
 #include "support/ExpectError.h"
 
@@ -78,4 +82,66 @@ TEST(RoughInterfaceLayer, NoSlicesIsTransparentAndOneSliceIsTheMeanMedium) {
     TransferMatrixFilm({{eps, 10.0}}, f.K0(), f.Q(), f.Kz(), false, &r, &t);
     EXPECT_LT(Rel(C(one->Rf[1][1]), r), 1e-10);
     EXPECT_LT(Rel(C(one->Tf[1][1]), t), 1e-10);
+}
+
+// Kept averages: reused for the same model, text and energy, computed anew
+// for another energy, another model (even one frozen from the same state,
+// or made where a freed one lived), for atoms calling script functions, and
+// for models assembled by hand; a kept value is the fresh one bit for bit.
+TEST(AverageCache, ReusesOnlyForTheSameModelTextAndEnergy) {
+    CSimulation sim;
+    sim.LMAX = 1;
+    sim.RefillCoefficientTable();
+    sim.lattice.SetLattice({3.0, 0.0}, {0.0, 3.0}, 3.0);
+    CScatteringFactorAtom heavy(Complex(26.0, -3.5));
+    AddSlabs(sim, 1, 2.0);
+    AddAtomToSlab(sim.slabs[0], &heavy, Vec3{});
+    CLayerSpec hom;
+    hom.kind = kLayerHomogeneous;
+    hom.structure = MakeText("4*(0)");
+    AddOrReplaceLayer(sim, "H", hom);
+    CLayerSpec other = hom;
+    other.structure = MakeText("0,0");
+    AddOrReplaceLayer(sim, "G", other);
+
+    CAverageCache cache;
+    auto check = [&cache](const CModel& model, int layer, double k0, long computations) {
+        Complex sum, fresh;
+        double thickness = 0.0, freshThickness = 0.0;
+        ASSERT_TRUE(cache.Sum(model, k0, model.layers[layer].structure, &sum, &thickness));
+        ASSERT_TRUE(SumStructureScattering(model, k0, model.layers[layer].structure, &fresh,
+                                           &freshThickness));
+        EXPECT_EQ(sum, fresh);
+        EXPECT_EQ(thickness, freshThickness);
+        EXPECT_EQ(cache.Computations(), computations);
+    };
+    long n = 0;
+    {
+        const CModel model = FreezeModel(sim);
+        check(model, 0, 4.0, ++n);
+        check(model, 0, 4.0, n);   // kept
+        check(model, 1, 4.0, ++n); // another text
+        check(model, 1, 4.0, n);
+        check(model, 0, 4.0 + 1e-12, ++n); // another energy
+        // A copy is the same model, but its texts live elsewhere: kept by
+        // their own address, never confused with the original's.
+        const CModel copy = model;
+        check(copy, 0, 4.0 + 1e-12, ++n);
+        check(model, 0, 4.0 + 1e-12, n);
+    }
+    for (int i = 0; i < 3; ++i) {
+        // A new model each time, perhaps where the last one lived.
+        const CModel model = FreezeModel(sim);
+        check(model, 0, 4.0, ++n);
+    }
+    CScatteringFactorFunctionAtom scripted([](double, double) { return Vec2{10.0, 1.0}; });
+    AddAtomToSlab(sim.slabs[0], &scripted, Vec3{1.0, 1.0, 0.0});
+    const CModel calling = FreezeModel(sim);
+    ASSERT_TRUE(calling.serialOnly);
+    check(calling, 0, 4.0, ++n);
+    check(calling, 0, 4.0, ++n); // never kept
+    CModel byHand = FreezeModel(sim);
+    byHand.identity = nullptr;
+    check(byHand, 0, 4.0, ++n);
+    check(byHand, 0, 4.0, ++n);
 }

@@ -1,5 +1,6 @@
 // Slab routines: the empty and non-scattering slabs, additivity, the volume
-// correction, the layer value, and the grazing-emergence failure.
+// correction, the layer value, the grazing-emergence failure, and the waves
+// and lattice sums shared by the slabs of one light.
 #include "physics/engine_stack/FilmFixture.h"
 
 #include "engine/SlabScattering.h"
@@ -8,6 +9,9 @@
 #include "support/ExpectError.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace film;
 
@@ -134,4 +138,80 @@ TEST(SlabRoutines, GrazingEmergenceIsAnError) {
     CScatterMatrix m(6);
     EXPECT_ERROR(s.Compute(false, slab, &m),
                  "^Error in DLMKG: wavevector component is too close to machine accuracy\n$");
+}
+
+namespace {
+
+void ExpectSameBits(const CScatterMatrix& a, const CScatterMatrix& b, const char* what) {
+    for (int i = 0; i < a.N; ++i)
+        for (int j = 0; j < a.N; ++j) {
+            EXPECT_EQ(a.Tf[i][j], b.Tf[i][j]) << what;
+            EXPECT_EQ(a.Tb[i][j], b.Tb[i][j]) << what;
+            EXPECT_EQ(a.Rf[i][j], b.Rf[i][j]) << what;
+            EXPECT_EQ(a.Rb[i][j], b.Rb[i][j]) << what;
+        }
+}
+
+} // namespace
+
+// The waves and lattice sums shared between slabs: computed once for slabs
+// of the same light, again for every change of an input, and every slab
+// matrix is bit for bit the one computed alone.
+TEST(SlabRoutines, SharedWavesAndLatticeSumsAreComputedOncePerLight) {
+    for (bool interatomic : {false, true}) {
+        SCOPED_TRACE(interatomic ? "interatomic" : "independent");
+        SlabCase s;
+        CScatteringFactorAtom heavy(Complex(26.0, -3.5)), light(Complex(8.0, -0.1));
+        CSlab first, second;
+        AddAtomToSlab(first, &heavy, Vec3{0.0, 0.0, 0.0});
+        AddAtomToSlab(first, &light, Vec3{1.5, 1.5, 0.4});
+        AddAtomToSlab(second, &light, Vec3{0.5, 0.0, -0.2});
+        CSlabShared shared;
+        CScatterMatrix alone(6), withShared(6);
+        // Each step changes one input (or none) and says whether the waves
+        // and the lattice sums must be computed anew.
+        struct Step {
+            const char* what;
+            std::function<void(SlabCase&)> change;
+            bool newWaves, newLattice;
+        };
+        const std::vector<Step> steps = {
+            {"first", [](SlabCase&) {}, true, true},
+            {"same light", [](SlabCase&) {}, false, false},
+            {"k.z reversed", [](SlabCase& c) { c.k[2] = -c.k[2]; }, true, false},
+            {"in-plane k", [](SlabCase& c) { c.k[0] += 1e-9; }, true, true},
+            {"beam set", [](SlabCase& c) { c.lattice.AddBeam(1, 1); }, true, true},
+            {"lattice",
+             [](SlabCase& c) {
+                 c.lattice.SetLattice({3.1, 0.0}, {0.0, 3.0}, 3.0);
+             },
+             true, true},
+        };
+        long waves = 0, lattices = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.change(s);
+            const int n = 2 * s.lattice.N;
+            alone = CScatterMatrix(n);
+            withShared = CScatterMatrix(n);
+            for (const CSlab* slab : {&first, &second, &first}) {
+                if (interatomic) {
+                    ComputeSlabInteratomic(2, *slab, Complex(4.05), s.k, s.lattice, s.elm, true,
+                                           &alone);
+                    ComputeSlabInteratomic(2, *slab, Complex(4.05), s.k, s.lattice, s.elm, true,
+                                           &withShared, &shared);
+                } else {
+                    ComputeSlabIndependent(2, *slab, 1.0, Complex(4.05), s.k, s.lattice, true,
+                                           &alone);
+                    ComputeSlabIndependent(2, *slab, 1.0, Complex(4.05), s.k, s.lattice, true,
+                                           &withShared, &shared);
+                }
+                ExpectSameBits(withShared, alone, "slab");
+            }
+            waves += step.newWaves ? 1 : 0;
+            lattices += interatomic && step.newLattice ? 1 : 0;
+            EXPECT_EQ(shared.WaveComputations(), waves);
+            EXPECT_EQ(shared.LatticeComputations(), lattices);
+        }
+    }
 }
