@@ -1,5 +1,5 @@
 -- Anomalous diffraction at the iron K edge: energy scans at two Bragg
--- reflections of an FeAl film
+-- reflections of an FeAl film on MgO
 --
 -- FeAl orders in the B2 (CsCl) structure, a = 2.909 A: Fe at the cube corner,
 -- Al at the body centre. Along [001] the film is a stack of alternating Fe and
@@ -13,7 +13,10 @@
 --
 -- At every energy the light is set to the Bragg condition with
 -- vovu.light.SetThetaPhiHKL (a fixed-Q scan); one job per energy goes into the
--- calculation queue, and the queue computes them all in one call.
+-- calculation queue, and the queue computes them all in one call. The film
+-- lies on a semi-infinite MgO substrate (a material, 3.58 g/cm^3), whose own
+-- reflection at these angles is some 1e-8 and whose Bragg reflections lie
+-- elsewhere.
 --
 -- Geometry: the surface is the x-y plane, z its normal; theta is measured
 -- from +z, light from above has theta = 90 + glancing angle. Energies in eV,
@@ -25,7 +28,7 @@
 -------------------------------------------------------------------------------
 -- Parameters
 -------------------------------------------------------------------------------
-local STEP = 2              -- eV between points; 0.25 gives a fine scan
+local STEP = 0.5            -- eV between points (the edge features are a few eV wide)
 local FIRST, LAST = 7050, 7200
 local CELLS = 30            -- film thickness in unit cells (87 A)
 
@@ -68,6 +71,9 @@ vovu.slab.AddAtom(3, al2, Vec3(a / 2, a / 2, 0))
 -- have to be scanned in angle at each energy.)
 vovu.slab.CreateCrystal("FeAl_001", string.format("%d*(0,1)", CELLS))
 vovu.slab.CreateCrystal("FeAl_002", string.format("%d*(2,3)", CELLS))
+vovu.slab.CreateMaterial("MgO", "MgO", 3.58, 0)
+vovu.slab.SetRoughness("MgO", 3)
+vovu.slab.SetSubstrate("MgO")
 
 -------------------------------------------------------------------------------
 -- One energy scan through the queue
@@ -85,7 +91,8 @@ local function scan(L, structure, energies)
     vovu.light.SetPolarization("S")   -- sigma: perpendicular to the scattering plane
     vovu.queue.Add()
   end
-  vovu.queue.Run()                    -- prints "finished <job>" per job
+  vovu.queue.SetQuiet(true)           -- no "finished <job>" line per job
+  vovu.queue.Run()
   local glancing, reflected = {}, {}
   for i = 1, #energies do
     vovu.queue.Activate(i - 1)        -- the job's light and results become current

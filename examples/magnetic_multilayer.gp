@@ -8,7 +8,7 @@ set multiplot layout 2,1 title "Fe/Cr superlattice at the Fe L_3 edge (707 eV)"
 set logscale y
 set format y "10^{%L}"
 set ylabel "specular reflectivity"
-set xlabel "glancing angle (degrees)"
+set xlabel "q_z (1/Å)"
 set key top right
 set grid
 plot "magnetic_multilayer.dat" using 1:3 with lines lw 2 title "left circular (L)", \

@@ -1,9 +1,10 @@
 -- Resonant magnetic reflectivity of an Fe/Cr superlattice at the iron L3 edge
 --
--- Specular reflectivity of [Fe 11.5 A / Cr 11.5 A] x 10 on MgO(001), measured
--- at 707 eV (the Fe L3 resonance) with left and right circularly polarized
--- light, and the asymmetry (R_L - R_R) / (R_L + R_R): X-ray magnetic circular
--- dichroism in reflection, as used to find magnetization profiles.
+-- Specular reflectivity of [Fe 11.5 A / Cr 11.5 A] x 10 on an MgO substrate,
+-- measured at 707 eV (the Fe L3 resonance) with left and right circularly
+-- polarized light, against the momentum transfer q_z, and the asymmetry
+-- (R_L - R_R) / (R_L + R_R): X-ray magnetic circular dichroism in
+-- reflection, as used to find magnetization profiles.
 --
 -- Geometry: the surface is the x-y plane, z its normal. Angles are in degrees;
 -- theta is measured from +z, so light falling onto the film from above has
@@ -18,8 +19,9 @@
 -------------------------------------------------------------------------------
 -- Parameters
 -------------------------------------------------------------------------------
-local STEP = 0.25          -- degrees between points; 0.02 gives a fine curve
-local FIRST, LAST = 1, 60  -- glancing-angle range, degrees
+local QMIN, QMAX = 0.012, 0.62 -- q_z range, 1/Angstrom (glancing 1 to 60 degrees)
+local QSTEP = 0.001        -- 1/Angstrom; the film's thickness fringes are
+                           -- 2 pi / 230 A = 0.027 1/Angstrom apart
 local ANTIPARALLEL = false -- true: neighbouring Fe layers magnetized opposite
                            -- (antiferromagnetic coupling through Cr); this
                            -- doubles the magnetic period and gives magnetic
@@ -46,11 +48,9 @@ local F1, F2, M1, M2 = -12, 45, 12, 8
 local feUp = vovu.atom.NewMagneticAtom(F1, F2, M1, M2, 90, 0)     -- m along +x
 local feDown = vovu.atom.NewMagneticAtom(F1, F2, M1, M2, 90, 180) -- m along -x
 
--- Chromium and the MgO substrate from the built-in element data (tabulated
--- f1, f2 of Chantler; 707 eV is above the Cr L and O K edges).
+-- Chromium from the built-in element data (tabulated f1, f2; 707 eV is above
+-- the Cr L edges).
 local cr = vovu.atom.NewAtom("Cr")
-local mg = vovu.atom.NewAtom("Mg")
-local ox = vovu.atom.NewAtom("O")
 
 -------------------------------------------------------------------------------
 -- Lattice and slabs
@@ -74,13 +74,6 @@ vovu.slab.AddAtom(2, feDown, Vec3(0, 0, 0))        -- 2, 3: Fe, m along -x
 vovu.slab.AddAtom(3, feDown, Vec3(a / 2, a / 2, 0))
 vovu.slab.AddAtom(4, cr, Vec3(0, 0, 0))            -- 4, 5: Cr
 vovu.slab.AddAtom(5, cr, Vec3(a / 2, a / 2, 0))
--- 6: MgO. MgO(001) grows on Fe(001) turned by 45 degrees: its surface cell
--- (a_MgO / sqrt 2 = 2.98 A) holds one Mg and one O per plane, planes 2.106 A
--- apart. On the 2.87 A cell the plane spacing is stretched to keep the bulk
--- density: 2.106 * (2.98 / 2.87)^2 = 2.27 A.
-vovu.slab.AddSlabs(1, 2.27)
-vovu.slab.AddAtom(6, mg, Vec3(0, 0, 0))
-vovu.slab.AddAtom(6, ox, Vec3(a / 2, a / 2, 0))
 
 -------------------------------------------------------------------------------
 -- The film, front (top) first
@@ -91,37 +84,35 @@ vovu.slab.AddAtom(6, ox, Vec3(a / 2, a / 2, 0))
 vovu.slab.CreateCrystal("FeUp", "4*(0,1)")
 vovu.slab.CreateCrystal("FeDown", "4*(2,3)")
 vovu.slab.CreateCrystal("Cr", "4*(4,5)")
--- The substrate: 2000 MgO planes (0.45 um) averaged into a homogeneous layer,
--- thick enough to absorb what the multilayer transmits.
-vovu.slab.CreateHom("MgO", "2000*(6)")
+-- The substrate: MgO (3.58 g/cm^3) filling the half-space below the film.
+-- Its face carries a Nevot-Croce roughness of 3 A.
+vovu.slab.CreateMaterial("MgO", "MgO", 3.58, 0)
+vovu.slab.SetRoughness("MgO", 3)
+vovu.slab.SetSubstrate("MgO")
 if ANTIPARALLEL then
-  vovu.slab.SetStructure(string.format("%d*(FeUp,Cr,FeDown,Cr),MgO", PERIODS // 2))
+  vovu.slab.SetStructure(string.format("%d*(FeUp,Cr,FeDown,Cr)", PERIODS // 2))
 else
-  vovu.slab.SetStructure(string.format("%d*(FeUp,Cr),MgO", PERIODS))
+  vovu.slab.SetStructure(string.format("%d*(FeUp,Cr)", PERIODS))
 end
 
 -------------------------------------------------------------------------------
--- Angle scan with both helicities
+-- q_z scan with both helicities
 -------------------------------------------------------------------------------
 -- Polarization letters: L = (e_theta + i e_phi)/sqrt 2, R = (e_theta - i
 -- e_phi)/sqrt 2 (time factor exp(-i omega t)); L has positive helicity.
-local function reflectivity(letter)
-  vovu.light.SetPolarization(letter)
-  vovu.Scatter()
-  return vovu.GetReflectedIntensity(0)
-end
+-- The light stays in the x-z plane (phi = 0); each q_z sets the angle.
+vovu.light.SetThetaPhi(90, 0)
+local qz = {}
+for i = 0, math.floor((QMAX - QMIN) / QSTEP + 0.5) do qz[#qz + 1] = QMIN + i * QSTEP end
+local rl = vovu.scan.Reflectivity(qz, {polarization = "L"})
+local rr = vovu.scan.Reflectivity(qz, {polarization = "R"})
 
-local out = assert(io.open("magnetic_multilayer.dat", "w"))
-out:write("# glancing_deg theta_deg R_left R_right asymmetry\n")
-local n = math.floor((LAST - FIRST) / STEP + 0.5)
-for i = 0, n do
-  local glancing = FIRST + i * STEP
-  vovu.light.SetThetaPhi(90 + glancing, 0)
-  local rl = reflectivity("L")
-  local rr = reflectivity("R")
-  out:write(string.format("%.4f %.4f %.6e %.6e %.6f\n", glancing, 90 + glancing,
-                          rl, rr, (rl - rr) / (rl + rr)))
+local glancing, asymmetry = {}, {}
+for i, q in ipairs(qz) do
+  glancing[i] = vovu.scan.QzToTheta(q) - 90
+  asymmetry[i] = (rl[i] - rr[i]) / (rl[i] + rr[i])
 end
-out:close()
-print(string.format("magnetic_multilayer.dat: %d angles from %g to %g degrees at %g eV",
-                    n + 1, FIRST, FIRST + n * STEP, ENERGY))
+vovu.io.WriteTable("magnetic_multilayer.dat", {"q_invA", "glancing_deg", "R_left", "R_right",
+                   "asymmetry"}, qz, glancing, rl, rr, asymmetry)
+print(string.format("magnetic_multilayer.dat: %d values of q_z from %g to %g 1/A at %g eV",
+                    #qz, qz[1], qz[#qz], ENERGY))

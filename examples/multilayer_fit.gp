@@ -4,10 +4,10 @@
 # Writes multilayer_fit.png.
 set terminal pngcairo size 900,600 font ",11"
 set output "multilayer_fit.png"
-set title "W/Si multilayer at 8048 eV: fit of period and W fraction"
+set title "W/Si multilayer on Si at 8048 eV: fit of period and W fraction"
 set logscale y
 set format y "10^{%L}"
-set xlabel "glancing angle (degrees)"
+set xlabel "q_z (1/Å)"
 set ylabel "specular reflectivity"
 set grid
 set key top right

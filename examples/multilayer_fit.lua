@@ -8,17 +8,16 @@
 -- Levenberg-Marquardt (vovu.fit.LM), and refines them with the bounded simplex
 -- (vovu.fit.Iterate).
 --
--- Model: each layer is a fixed number of atomic planes (11 W, 13 Si; a fixed
--- amount of deposited material per unit area) on a square 3 A surface cell.
--- The plane spacing sets the layer thickness and, with it, the density:
--- d_W = GAMMA * LAMBDA / 11, d_Si = (1 - GAMMA) * LAMBDA / 13 (at the true
--- values 97 % and 96 % of the bulk densities, as in sputtered layers). At these
--- glancing angles the planes act like a continuous medium (their own Bragg
--- peak lies far beyond the scan), so this is ordinary low-angle reflectivity.
+-- Model: W and Si layers of continuous thickness, t_W = GAMMA * LAMBDA and
+-- t_Si = (1 - GAMMA) * LAMBDA, made of materials with the densities of
+-- sputtered layers (W 18.7, amorphous Si 2.28 g/cm^3), with Nevot-Croce
+-- roughness on every face, on a semi-infinite silicon substrate. The
+-- instrument: Gaussian resolution sigma_q = 0.001 1/A, a background of 1e-7.
+-- The curve is taken against the momentum transfer q_z.
 --
--- Geometry: the surface is the x-y plane, z its normal; theta is measured
--- from +z, light from above has theta = 90 + glancing angle. Energies in eV,
--- lengths in Angstrom, angles in degrees.
+-- Geometry: the surface is the x-y plane, z its normal; light falls from
+-- above (theta = 90 + glancing angle, set from q_z by the scan). Energies in
+-- eV, lengths in Angstrom, q_z in 1/Angstrom.
 --
 -- Run:  scripts/run --plot examples/multilayer_fit.lua
 -- Writes multilayer_fit.dat (and .png with --plot) in the current folder and
@@ -27,60 +26,43 @@
 -------------------------------------------------------------------------------
 -- Parameters
 -------------------------------------------------------------------------------
-local STEP = 0.03                       -- degrees between points; 0.005 is fine
-local FIRST, LAST = 0.3, 3.0            -- glancing-angle range, degrees
+local QMIN, QMAX, QSTEP = 0.02, 0.4, 0.002  -- 1/A; the 200 A stack makes
+                                            -- fringes 0.031 1/A apart
 local TRUE_PERIOD, TRUE_RATIO = 50.0, 0.40
 local START_PERIOD, START_RATIO = 49.6, 0.38
 local NOISE = 0.02                      -- relative noise of the synthetic data
-local SIMPLEX_STEPS = 40
-
-local NW, NSI, PERIODS = 11, 13, 4
+local SIMPLEX_STEPS = 20
+local PERIODS = 4
+local INSTRUMENT = {polarization = "S", resolution = 0.001, background = 1e-7}
 
 -------------------------------------------------------------------------------
 -- The model
 -------------------------------------------------------------------------------
-local a = 3.0
-vovu.rl.Set(Vec2(a, 0), Vec2(0, a), a)
 vovu.light.SetEnergy(8047.8)            -- Cu K-alpha1
-vovu.light.SetPolarization("S")
 
-local w = vovu.atom.NewAtom("W")        -- tabulated f1, f2 at 8 keV
-local si = vovu.atom.NewAtom("Si")
+vovu.slab.CreateMaterial("Substrate", "Si", 2.33, 0)
+vovu.slab.SetSubstrate("Substrate")
 
--- The substrate: 5000 Si planes (1.1 um) at the bulk density of silicon
--- (0.0499 atoms/A^3), averaged into a homogeneous layer.
--- Its slab must exist before the fit's slabs (slab indices count from 0).
-vovu.slab.AddSlabs(1, 2.227)            -- slab 0: Si, bulk density
-vovu.slab.AddAtom(0, si, Vec3(0, 0, 0))
-vovu.slab.CreateHom("Substrate", "5000*(0)")
-
--- Sets the multilayer for a period and a W fraction: slab 1 holds a W plane,
--- slab 2 a Si plane; the slab list is rebuilt with the new spacings.
+-- Sets the multilayer for a period and a W fraction. A material created
+-- again under its name keeps its roughness, set once below.
 local function setMultilayer(period, ratio)
-  vovu.slab.Clear()
-  vovu.slab.AddSlabs(1, 2.227)
-  vovu.slab.AddAtom(0, si, Vec3(0, 0, 0))
-  vovu.slab.AddSlabs(1, ratio * period / NW)
-  vovu.slab.AddAtom(1, w, Vec3(0, 0, 0))
-  vovu.slab.AddSlabs(1, (1 - ratio) * period / NSI)
-  vovu.slab.AddAtom(2, si, Vec3(0, 0, 0))
-  vovu.slab.SetStructure(string.format("%d*(%d*(1),%d*(2)),Substrate", PERIODS, NW, NSI))
+  vovu.slab.CreateMaterial("W", "W", 18.7, ratio * period)
+  vovu.slab.CreateMaterial("Si", "Si", 2.28, (1 - ratio) * period)
+end
+setMultilayer(TRUE_PERIOD, TRUE_RATIO)
+vovu.slab.SetRoughness("W", 3.5)        -- Si on W and vacuum on W
+vovu.slab.SetRoughness("Si", 4.0)       -- W on Si
+vovu.slab.SetRoughness("Substrate", 2.5)
+vovu.slab.SetStructure(string.format("%d*(W,Si)", PERIODS))
+
+local qz = {}
+for i = 0, math.floor((QMAX - QMIN) / QSTEP + 0.5) do
+  qz[#qz + 1] = QMIN + i * QSTEP
 end
 
-local angles = {}
-for i = 0, math.floor((LAST - FIRST) / STEP + 0.5) do
-  angles[#angles + 1] = FIRST + i * STEP
-end
-
--- The reflectivity curve of the current film.
+-- The measured curve of the current film.
 local function curve()
-  local r = {}
-  for i, glancing in ipairs(angles) do
-    vovu.light.SetThetaPhi(90 + glancing, 0)
-    vovu.Scatter()
-    r[i] = vovu.GetReflectedIntensity(0)
-  end
-  return r
+  return vovu.scan.Reflectivity(qz, INSTRUMENT)
 end
 
 -------------------------------------------------------------------------------
@@ -126,7 +108,7 @@ end
 vovu.fit.AddVariable(START_PERIOD, 0.05, 40, 60)
 vovu.fit.AddVariable(START_RATIO, 0.005, 0.1, 0.9)
 vovu.fit.SetErrorFunction(function(p) return (residuals(p)) end)
-vovu.fit.LM(30, #angles)               -- prints its report
+vovu.fit.LM(30, #qz)                   -- prints its report
 local lm = best
 print(string.format("after LM:      period %.4f A, W fraction %.5f, chi2 %.5g",
                     lm.period, lm.ratio, lm.chi2))
@@ -154,10 +136,6 @@ print(string.format("true values:   period %.4f A, W fraction %.5f",
 -------------------------------------------------------------------------------
 setMultilayer(best.period, best.ratio)
 local fitted = curve()
-local out = assert(io.open("multilayer_fit.dat", "w"))
-out:write("# glancing_deg R_data R_start R_fit\n")
-for i, glancing in ipairs(angles) do
-  out:write(string.format("%.4f %.6e %.6e %.6e\n", glancing, data[i], startCurve[i], fitted[i]))
-end
-out:close()
+vovu.io.WriteTable("multilayer_fit.dat", {"q_invA", "R_data", "R_start", "R_fit"}, qz, data,
+                   startCurve, fitted)
 print(string.format("result: period %.6f ratio %.6f", best.period, best.ratio))

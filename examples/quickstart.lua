@@ -1,38 +1,33 @@
--- Quick start: specular X-ray reflectivity of a Fe/Si multilayer.
+-- Quick start: specular X-ray reflectivity of a Fe/Si multilayer on silicon.
 -- Run with: scripts/run examples/quickstart.lua
 --
--- Ten Fe/Si bilayers (20 and 29 Angstrom) on a silicon substrate, Cu K-alpha
--- light, sigma polarization.  The layers are homogeneous media averaged
--- from atomic slabs: bcc iron and amorphous silicon on a 2.87 Angstrom
--- square cell.  The table shows total external reflection below about
--- 0.25 degrees and the multilayer's Bragg peaks near 0.9 and 1.8 degrees.
+-- Ten Fe/Si bilayers (20 and 29 Angstrom) on a silicon wafer, Cu K-alpha
+-- light, sigma polarization.  Each layer is a material given by its
+-- chemical formula and mass density; every face has a Nevot-Croce
+-- roughness; the wafer is a semi-infinite substrate.  The table shows total
+-- external reflection up to q_z = 0.045 1/Angstrom, the multilayer's Bragg
+-- peaks near 0.13 and 0.26 1/Angstrom (period 49 Angstrom, shifted a little by
+-- refraction), and the thickness fringes between
+-- them (0.013 1/Angstrom apart, sampled every 0.001).
 
-local a = 2.87 -- Angstrom, side of the surface cell
-vovu.rl.Set(Vec2(a, 0), Vec2(0, a), a)
 vovu.light.SetEnergy(8048) -- eV
-vovu.light.SetPolarization("S")
 
--- Scattering factors from the built-in element data.
-local fe = vovu.atom.NewAtom("Fe")
-local si = vovu.atom.NewAtom("Si")
+-- name, formula, density (g/cm^3), thickness (Angstrom)
+vovu.slab.CreateMaterial("Fe", "Fe", 7.87, 20)
+vovu.slab.CreateMaterial("Si", "Si", 2.33, 29)
+vovu.slab.CreateMaterial("Wafer", "Si", 2.33, 0) -- the substrate: thickness unused
+vovu.slab.SetRoughness("Fe", 3)    -- r.m.s. roughness (Angstrom) of the face above Fe
+vovu.slab.SetRoughness("Si", 4)
+vovu.slab.SetRoughness("Wafer", 2)
 
--- One atom per cell in each slab; the slab thickness sets the density:
--- iron 0.0848 and silicon 0.0499 atoms per cubic Angstrom.
-vovu.slab.AddSlabs(1, 1 / (0.0848 * a * a)) -- slab 0: iron, 1.43 Angstrom
-vovu.slab.AddSlabs(1, 1 / (0.0499 * a * a)) -- slab 1: silicon, 2.43 Angstrom
-vovu.slab.AddAtom(0, fe, Vec3(0, 0, 0))
-vovu.slab.AddAtom(1, si, Vec3(0, 0, 0))
+vovu.slab.SetStructure("10*(Fe,Si)") -- front (top) first
+vovu.slab.SetSubstrate("Wafer")
 
-vovu.slab.CreateHom("FE", "14*(0)")         -- 20 Angstrom of iron
-vovu.slab.CreateHom("SI", "12*(1)")         -- 29 Angstrom of silicon
-vovu.slab.CreateHom("SUBSTRATE", "4000*(1)") -- 1 micrometre of silicon
-vovu.slab.SetStructure("10*(FE,SI),SUBSTRATE")
+local qz = {}
+for i = 0, 380 do qz[#qz + 1] = 0.02 + 0.001 * i end -- 1/Angstrom
+local R = vovu.scan.Reflectivity(qz, {polarization = "S"})
 
-print(string.format("%10s %14s %14s", "alpha/deg", "reflectivity", "transmission"))
-for step = 0, 120 do
-  local alpha = 0.1 + 0.02 * step
-  vovu.light.SetThetaPhi(90 - alpha, 0)
-  vovu.Scatter()
-  print(string.format("%10.2f %14.6e %14.6e", alpha, vovu.GetReflectedIntensity(0),
-                      vovu.GetTransmittedIntensity(0)))
+print(string.format("%10s %14s", "qz/A^-1", "reflectivity"))
+for i = 1, #qz do
+  print(string.format("%10.3f %14.6e", qz[i], R[i]))
 end

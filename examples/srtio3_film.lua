@@ -8,8 +8,11 @@
 -- buildSlabs() below. They call the slab functions through a table named
 -- `slabs` and expect one atom variable per element, <Element>Atom.
 --
--- The film: 8 unit cells of SrTiO3(001), TiO2-terminated, free-standing (a
--- substrate would add its own truncation rod). The scan follows the specular
+-- The film: 8 unit cells of SrTiO3(001), TiO2-terminated, on a silicon
+-- substrate. Si(004) lies at q = 4.63 1/A, beyond the scan, so in this range
+-- the wafer acts as a homogeneous half-space (a semi-infinite material):
+-- its reflection adds to the film's rod and shifts the Laue fringes a little.
+-- The scan follows the specular
 -- rod (0 0 L) at the Cu K-alpha1 energy: at every L the light is set to the
 -- Bragg condition with vovu.light.SetThetaPhiHKL. The Bragg peaks (0 0 1) and
 -- (0 0 2) carry Laue oscillations with N - 2 = 6 side maxima between them,
@@ -25,7 +28,8 @@
 -------------------------------------------------------------------------------
 -- Parameters
 -------------------------------------------------------------------------------
-local STEP = 0.02            -- step in L (reciprocal lattice units); 0.002 is fine
+local STEP = 0.005           -- step in L (reciprocal lattice units): 25 points
+                             -- per Laue fringe (1 / CELLS apart)
 local FIRST, LAST = 0.3, 2.7
 local CELLS = 8
 local Q_GRID = 0.1           -- 1/A; the atoms' form factors are renewed when q
@@ -66,6 +70,9 @@ end
 -- Slab 0 is the SrO plane, slab 1 the TiO2 plane. The light enters at the
 -- front (the first item): TiO2 on top.
 vovu.slab.SetStructure(string.format("%d*(1,0)", CELLS))
+vovu.slab.CreateMaterial("Si", "Si", 2.33, 0)
+vovu.slab.SetRoughness("Si", 2)
+vovu.slab.SetSubstrate("Si")
 
 -------------------------------------------------------------------------------
 -- Scan along (0 0 L)

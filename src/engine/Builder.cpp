@@ -37,19 +37,37 @@ void Reset(CScatterMatrix& m, bool identity) {
     m.backOffset = 0.0;
 }
 
+constexpr int kVacuum = -1;   // the medium of slabs, interfaces and the space around the film
+constexpr int kNoMedium = -2; // no medium before a level's first element: the caller adds the face
+
 // One level of a structure text being built into output; depth is the
 // level's nesting depth, which picks its scratch matrices in the workspace,
 // and first the occurrence index of the level's first slab.
+//
+// Media.  Every element begins and ends in a medium: a named homogeneous
+// layer (its entry index) or vacuum (slabs, interfaces; crystals and groups
+// in the media of their own first and last elements).  Before an element
+// whose first medium is a homogeneous layer with a Nevot-Croce roughness,
+// the level inserts the rough face from the medium the previous element
+// ended in (RoughFace, HomogeneousLayers.h); before its first element it
+// uses `before` (vacuum for the film; kNoMedium inside groups and named
+// crystals, where the enclosing level adds that face).
 class BuildLevel : public CStructureLevel {
 public:
     BuildLevel(const CModel& model, const CLight& light, CWorkspace& ws, const SlabNotice& notice,
-               CScatterMatrix* output, int depth, long long first)
+               CScatterMatrix* output, int depth, long long first, int before)
         : m_model(model), m_light(light), m_ws(ws), m_notice(notice), m_output(output),
-          m_depth(depth), m_n(2 * ws.beams.Count()), m_first(first) {}
+          m_depth(depth), m_n(2 * ws.beams.Count()), m_first(first), m_before(before) {}
 
     bool Empty() const { return m_empty; }
     // Slab occurrences of the level in the expanded text.
     long long Length() const { return m_length; }
+    // The media at the ends of what the level built (empty: no element).
+    CPieceEnds Ends() const {
+        CPieceEnds ends = m_ends;
+        ends.empty = !m_hasMedia;
+        return ends;
+    }
 
     bool Slab(int slab, int) override {
         const int occurrence = OccurrenceIndex(m_first + m_length);
@@ -58,7 +76,7 @@ public:
         CScatterMatrix& piece = CWorkspace::Get(m_ws.slabPieces, m_depth, m_n);
         ComputeSlabMatrix(m_model, m_light, m_model.slabs[slab], m_model.LayerValue(occurrence),
                           m_ws.beams, &piece, &m_ws.slabShared);
-        Append(piece);
+        AppendElement(piece, CPieceEnds());
         return true;
     }
 
@@ -67,7 +85,12 @@ public:
             std::fprintf(stderr, "Error: Variable %s not found\n", name);
             return false;
         }
-        Append(*m_ws.named[entry]);
+        CPieceEnds ends;
+        if (IsHomogeneousKind(m_model.layers[entry].kind))
+            ends.front = ends.back = entry;
+        else if (entry < static_cast<int>(m_ws.namedEnds.size()))
+            ends = m_ws.namedEnds[entry];
+        AppendElement(*m_ws.named[entry], ends);
         return true;
     }
 
@@ -78,20 +101,55 @@ public:
         CScatterMatrix& group = CWorkspace::Get(m_ws.groups, m_depth, m_n);
         Reset(group, true);
         // The contents are computed once, as their first repetition.
-        BuildLevel inner(m_model, m_light, m_ws, m_notice, &group, m_depth + 1, m_first + m_length);
+        BuildLevel inner(m_model, m_light, m_ws, m_notice, &group, m_depth + 1, m_first + m_length,
+                         kNoMedium);
         if (!contents.Walk(inner)) return false;
         m_length = SaturatedSum(m_length, SaturatedProduct(inner.Length(), count));
         if (inner.Empty()) return true;
+        const CPieceEnds ends = inner.Ends();
         if (count > 1) {
             CScatterMatrix& power = CWorkspace::Get(m_ws.powers, m_depth, m_n);
-            Repeat(&group, count, m_ws.beams, m_model.mode, &power);
+            CScatterMatrix& face = CWorkspace::Get(m_ws.faces, m_depth, m_n);
+            if (!ends.empty && MakeFace(ends.back, ends.front, &face)) {
+                // Every repetition after the first meets the end of the one
+                // before: group = contents, (face, contents) x (count - 1).
+                CScatterMatrix& cycle = CWorkspace::Get(m_ws.cycles, m_depth, m_n);
+                cycle = face;
+                PAIR(&cycle, group, m_ws.beams, m_model.mode);
+                Repeat(&cycle, count - 1, m_ws.beams, m_model.mode, &power);
+                PAIR(&group, cycle, m_ws.beams, m_model.mode);
+            } else {
+                Repeat(&group, count, m_ws.beams, m_model.mode, &power);
+            }
         }
-        Append(group);
+        AppendElement(group, ends);
         return true;
     }
 
-private:
-    // The first element replaces the output, later ones are paired behind.
+    // The medium the level's last element ended in (`before` when there is
+    // none).
+    int Back() const { return m_hasMedia ? m_ends.back : m_before; }
+
+    // The rough face from medium `from` into the named layer `to`, when `to`
+    // is a homogeneous layer with a roughness and differs from `from`.
+    bool MakeFace(int from, int to, CScatterMatrix* face) const {
+        if (to < 0 || from == kNoMedium || from == to) return false;
+        const double sigma = m_model.layers[to].faceRoughness;
+        if (sigma == 0.0) return false;
+        RoughFace(m_ws.beams.Count(), m_light.k0, Epsilon(from), Epsilon(to), sigma, m_light.k[0],
+                  m_light.k[1], m_model.lattice.g.data(), face);
+        return true;
+    }
+
+    // The dielectric constant of a medium (1 for vacuum, and for a layer
+    // whose medium this build has not computed).
+    Complex Epsilon(int medium) const {
+        return medium >= 0 && medium < static_cast<int>(m_ws.namedEpsilon.size())
+                   ? m_ws.namedEpsilon[medium]
+                   : Complex(1.0);
+    }
+
+    // Appends a piece as the next element (the first replaces the output).
     void Append(const CScatterMatrix& element) {
         if (m_empty) {
             *m_output = element;
@@ -99,6 +157,21 @@ private:
         } else {
             PAIR(m_output, element, m_ws.beams, m_model.mode);
         }
+    }
+
+private:
+    // Appends an element, with the rough face before it when it begins in a
+    // rough homogeneous layer.  An element without media (an empty crystal)
+    // is appended and leaves the media as they were.
+    void AppendElement(const CScatterMatrix& element, const CPieceEnds& ends) {
+        if (!ends.empty) {
+            CScatterMatrix& face = CWorkspace::Get(m_ws.faces, m_depth, m_n);
+            if (MakeFace(Back(), ends.front, &face)) Append(face);
+            if (!m_hasMedia) m_ends.front = ends.front;
+            m_ends.back = ends.back;
+            m_hasMedia = true;
+        }
+        Append(element);
     }
 
     const CModel& m_model;
@@ -111,6 +184,9 @@ private:
     long long m_first;      // occurrence index of the level's first slab
     long long m_length = 0; // slab occurrences of the level so far
     bool m_empty = true;
+    int m_before;
+    bool m_hasMedia = false;
+    CPieceEnds m_ends;
 };
 
 } // namespace
@@ -137,7 +213,7 @@ void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& sl
 
 bool BuildStructureMatrix(const CModel& model, const CLight& light, const CStructure& text,
                           CScatterMatrix* output, CWorkspace& ws, const SlabNotice& notice) {
-    BuildLevel level(model, light, ws, notice, output, 0, 0);
+    BuildLevel level(model, light, ws, notice, output, 0, 0, kNoMedium);
     return WalkStructure(text, level);
 }
 
@@ -146,21 +222,30 @@ bool BuildFilm(const CModel& model, const CLight& light, CWorkspace& ws, const S
     const int n = 2 * ws.beams.Count();
     if (ws.stack.N != n) ws.stack = CScatterMatrix(n);
     Reset(ws.stack, false);
+    ws.backEpsilon = Complex(1.0);
 
     bool ok = true;
     const int layerCount = static_cast<int>(model.layers.size());
     for (int i = 0; i < layerCount; ++i)
         Reset(CWorkspace::Get(ws.named, i, n), false);
+    ws.namedEpsilon.assign(layerCount, Complex(1.0));
+    ws.namedEnds.assign(layerCount, CPieceEnds());
     for (int i = 0; ok && i < layerCount; ++i) {
         const CModelLayer& layer = model.layers[i];
         CScatterMatrix* entry = ws.named[i].get();
         switch (layer.kind) {
-        case kLayerCrystal:
+        case kLayerCrystal: {
             entry->SetIdentity();
-            ok = BuildStructureMatrix(model, light, layer.structure, entry, ws, notice);
+            BuildLevel level(model, light, ws, notice, entry, 0, 0, kNoMedium);
+            ok = WalkStructure(layer.structure, level);
+            ws.namedEnds[i] = level.Ends();
             break;
+        }
         case kLayerHomogeneous:
-            ok = BuildHomogeneousLayer(model, light, layer, ws.beams, entry, &ws.averages);
+        case kLayerMaterial:
+            ok = BuildHomogeneousLayer(model, light, layer, ws.beams, entry, &ws.averages,
+                                       &ws.namedEpsilon[i]);
+            ws.namedEnds[i].front = ws.namedEnds[i].back = i;
             break;
         case kLayerInterface:
             ok = BuildInterfaceLayer(model, light, layer, ws.beams, entry,
@@ -170,9 +255,29 @@ bool BuildFilm(const CModel& model, const CLight& light, CWorkspace& ws, const S
             break;
         }
     }
+    const int substrate = model.substrate;
+    if (ok && !model.substrateName.empty() &&
+        (substrate < 0 || !IsHomogeneousKind(model.layers[substrate].kind))) {
+        std::fprintf(stderr, "Error: Substrate %s is not a homogeneous layer\n",
+                     model.substrateName.c_str());
+        ok = false;
+    }
     if (ok) {
         ws.stack.SetIdentity();
-        ok = BuildStructureMatrix(model, light, model.film, &ws.stack, ws, notice);
+        BuildLevel level(model, light, ws, notice, &ws.stack, 0, 0, kVacuum);
+        ok = WalkStructure(model.film, level);
+        if (ok && substrate >= 0) {
+            // The half-space behind the film, with its rough face against
+            // the medium the film ends in.
+            CScatterMatrix& face = CWorkspace::Get(ws.faces, 0, n);
+            const int before = level.Back();
+            SubstrateFace(ws.beams.Count(), light.k0, level.Epsilon(before),
+                          ws.namedEpsilon[substrate],
+                          before == substrate ? 0.0 : model.layers[substrate].faceRoughness,
+                          light.k[0], light.k[1], model.lattice.g.data(), &face);
+            level.Append(face);
+            ws.backEpsilon = ws.namedEpsilon[substrate];
+        }
     }
     return ok;
 }

@@ -12,6 +12,18 @@
 // script function that asked for the calculation raises kCouldNotInterpret as
 // a script error (the general message).
 //
+// Media and faces.  Named homogeneous layers (averaged texts and materials)
+// are media; every element begins and ends in one (a slab, an interface:
+// vacuum; a group or crystal: the media of its own first and last
+// elements).  Before an element that begins with a homogeneous layer
+// carrying a Nevot-Croce roughness, the level inserts the rough face from
+// the medium the previous element ended in (RoughFace, HomogeneousLayers.h);
+// a repeated group gets that face between its repetitions, and the
+// enclosing level the face before its first one.  The film starts in
+// vacuum, and a substrate (model.substrate) is appended behind it as a
+// half-space piece (SubstrateFace) with its face against the film's last
+// medium.
+//
 // In the KINEMATIC mode only the reflection of a stack is physical: every
 // slab piece carries the unscattered wave (identity) in its transmission, and
 // the kinematic pairing adds pieces, so a stack of n slabs transmits about n.
@@ -61,7 +73,10 @@ int OccurrenceIndex(long long position);
 //     built like a film, homogeneous layers and interfaces by
 //     HomogeneousLayers.h); a crystal text naming a later entry sees a zero
 //     matrix;
-//  3. ws.stack = identity, then the film structure.
+//  3. ws.stack = identity, then the film structure, then the substrate
+//     half-space when the model has one (ws.backEpsilon: its eps, else 1);
+//     a substrate name that denotes no homogeneous layer is an evaluation
+//     error ("Error: Substrate %s is not a homogeneous layer\n").
 // ws.stack starts as the zero matrix of dimension 2 x beams with zero
 // offsets.  Returns false after the first evaluation error (its specific
 // message written); ws.stack then holds what had been built and must not be
@@ -73,7 +88,9 @@ bool BuildFilm(const CModel& model, const CLight& light, CWorkspace& ws,
 // previous result that the first element replaces; an expression without
 // elements leaves it as it is).  Before each slab notice gets its occurrence
 // index k in the text, and model.LayerValue(k) is its layer value.  A group
-// repeated fewer than once contributes nothing.  ws.beams must be those of
+// repeated fewer than once contributes nothing.  Rough faces between the
+// elements take their media from ws.namedEpsilon (filled by BuildFilm);
+// no face is put before the first element.  ws.beams must be those of
 // light.  Returns false after an evaluation error (message written).
 bool BuildStructureMatrix(const CModel& model, const CLight& light, const CStructure& text,
                           CScatterMatrix* output, CWorkspace& ws,

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -39,6 +40,81 @@ void Interface(Complex kappaA, Complex kappaB, Complex kzA, Complex kzB, Fresnel
     pi->t = 2.0 * rho * kzA / dPi;
     sigma->r = (kzA - kzB) / dSigma;
     sigma->t = 2.0 * kzA / dSigma;
+}
+
+// The scalar matrices of one beam and polarization component through a
+// piece of homogeneous media (front -> back).
+struct Scalar {
+    Complex tf{1.0}, rb, rf, tb{1.0};
+};
+
+// Scalar a followed by b (the layer-doubling sum of all reflections).
+Scalar Then(const Scalar& a, const Scalar& b) {
+    const Complex f = Complex(1.0) / (Complex(1.0) - a.rb * b.rf);
+    Scalar c;
+    c.tf = b.tf * f * a.tf;
+    c.rf = a.rf + a.tb * b.rf * f * a.tf;
+    c.rb = b.rb + b.tf * a.rb * f * b.tb;
+    c.tb = a.tb * f * b.tb;
+    return c;
+}
+
+// exp(z) - 1 without the loss of digits near z = 0.
+Complex ExpMinusOne(Complex z) {
+    const double s = std::sin(0.5 * z.im);
+    return Complex(std::expm1(z.re) * std::cos(z.im) - 2.0 * s * s,
+                   std::exp(z.re) * std::sin(z.im));
+}
+
+// The faces a -> b, [0] pi and [1] sigma, with the Nevot-Croce factor
+// D = exp(-2 kz_a kz_b sigma^2) (HomogeneousLayers.h).  With the Fresnel
+// forms r = (a - b)/(a + b) (a = kz_a, b = kz_b for sigma; a = kz_a,
+// b = rho^2 kz_b for pi), 1 - r^2 = 4ab/(a + b)^2 and
+//   s^2 = (1 - r^2 D^2)/(1 - r^2) = 1 + (a - b)^2 (1 - D^2) / (4ab),
+// which keeps its digits where r is close to 1 (near the critical angle).
+void Face(Complex kappaA, Complex kappaB, Complex kzA, Complex kzB, double sigma, Scalar out[2]) {
+    Fresnel ab[2], ba[2];
+    Interface(kappaA, kappaB, kzA, kzB, &ab[0], &ab[1]);
+    Interface(kappaB, kappaA, kzB, kzA, &ba[0], &ba[1]);
+    const Complex rho = kappaA / kappaB;
+    const Complex b[2] = {rho * rho * kzB, kzB};
+    const Complex exponent = -2.0 * sigma * sigma * kzA * kzB;
+    const Complex damping = sigma != 0.0 ? Exp(exponent) : Complex(1.0);
+    const Complex oneMinusD2 = -1.0 * ExpMinusOne(2.0 * exponent);
+    for (int c = 0; c < 2; ++c) {
+        out[c].rf = ab[c].r * damping;
+        out[c].rb = ba[c].r * damping;
+        Complex s(1.0);
+        const Complex fourAB = 4.0 * kzA * b[c];
+        if (sigma != 0.0 && Modulus(fourAB) > 0.0) {
+            const Complex difference = kzA - b[c];
+            s = ComplexSqrt(Complex(1.0) + difference * difference * oneMinusD2 / fourAB);
+        }
+        out[c].tf = ab[c].t * s;
+        out[c].tb = ba[c].t * s;
+    }
+}
+
+// Writes the scalars of every beam (pi at 2g, sigma at 2g + 1) on the
+// diagonal of target, everything else 0, offsets 0.
+template <typename PerBeam>
+void FillDiagonal(int nbeams, double kx, double ky, const Complex* g, CScatterMatrix* target,
+                  PerBeam perBeam) {
+    target->Zero();
+    for (int b = 0; b < nbeams; ++b) {
+        const double qx = kx + g[b].re, qy = ky + g[b].im;
+        Scalar m[2];
+        perBeam(qx * qx + qy * qy, m);
+        for (int c = 0; c < 2; ++c) {
+            const int i = 2 * b + c;
+            target->Tf[i][i] = m[c].tf;
+            target->Rb[i][i] = m[c].rb;
+            target->Rf[i][i] = m[c].rf;
+            target->Tb[i][i] = m[c].tb;
+        }
+    }
+    target->frontOffset = 0.0;
+    target->backOffset = 0.0;
 }
 
 // 4 pi r_e, Angstrom (2/3 r_e is kDipoleLength).
@@ -206,20 +282,79 @@ bool CAverageCache::Sum(const CModel& model, double k0, const CStructure& text, 
     return true;
 }
 
+bool LayerMedium(const CModel& model, const CLight& light, const CModelLayer& layer, Complex* eps,
+                 double* thickness, CAverageCache* cache) {
+    const double k0 = light.k0;
+    if (layer.kind == kLayerMaterial) {
+        COpticalConstants optics;
+        std::string error;
+        const double energy = constants::kHcEvAngstrom * k0 / (2.0 * constants::kPi);
+        if (!MaterialOpticalConstants(layer.material, energy, &optics, &error))
+            Fail("Error in material %s: %s\n", layer.name.c_str(), error.c_str());
+        *eps = optics.epsilon;
+        *thickness = layer.layerThickness;
+        return true;
+    }
+    Complex sum;
+    const bool ok = cache ? cache->Sum(model, k0, layer.structure, &sum, thickness)
+                          : SumStructureScattering(model, k0, layer.structure, &sum, thickness);
+    if (!ok) return false;
+    *eps = AverageDielectricConstant(sum, *thickness, model.lattice.area, k0);
+    return true;
+}
+
 bool BuildHomogeneousLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
                            const BeamWaveVectors& beams, CScatterMatrix* target,
-                           CAverageCache* cache) {
-    Complex sum;
+                           CAverageCache* cache, Complex* eps) {
+    Complex medium;
     double thickness = 0.0;
+    if (!LayerMedium(model, light, layer, &medium, &thickness, cache)) return false;
     const double k0 = light.k0;
-    const bool ok = cache ? cache->Sum(model, k0, layer.structure, &sum, &thickness)
-                          : SumStructureScattering(model, k0, layer.structure, &sum, &thickness);
-    if (!ok) return false;
-    const Complex eps = AverageDielectricConstant(sum, thickness, model.lattice.area, k0);
     const Complex vacuum(k0);
-    HOSLAB(beams.Count(), vacuum, k0 * ComplexSqrt(eps), vacuum, light.k[0], light.k[1],
+    HOSLAB(beams.Count(), vacuum, k0 * ComplexSqrt(medium), vacuum, light.k[0], light.k[1],
            model.lattice.g.data(), thickness, target);
+    if (eps) *eps = medium;
     return true;
+}
+
+void RoughFace(int nbeams, double k0, Complex epsBefore, Complex epsAfter, double sigma, double kx,
+               double ky, const Complex* g, CScatterMatrix* target) {
+    const Complex kv(k0), ka = k0 * ComplexSqrt(epsBefore), kb = k0 * ComplexSqrt(epsAfter);
+    FillDiagonal(nbeams, kx, ky, g, target, [&](double q2, Scalar m[2]) {
+        const Complex kzv = ComplexSqrt(kv * kv - Complex(q2));
+        const Complex kza = ComplexSqrt(ka * ka - Complex(q2));
+        const Complex kzb = ComplexSqrt(kb * kb - Complex(q2));
+        Scalar in[2], rough[2], out[2];
+        Face(kv, ka, kzv, kza, 0.0, in);
+        Face(ka, kb, kza, kzb, q2 < k0 * k0 ? sigma : 0.0, rough);
+        Face(kb, kv, kzb, kzv, 0.0, out);
+        for (int c = 0; c < 2; ++c)
+            m[c] = Then(Then(in[c], rough[c]), out[c]);
+    });
+}
+
+void SubstrateFace(int nbeams, double k0, Complex epsBefore, Complex epsSubstrate, double sigma,
+                   double kx, double ky, const Complex* g, CScatterMatrix* target) {
+    const Complex kv(k0), ka = k0 * ComplexSqrt(epsBefore), ks = k0 * ComplexSqrt(epsSubstrate);
+    FillDiagonal(nbeams, kx, ky, g, target, [&](double q2, Scalar m[2]) {
+        const Complex kzv = ComplexSqrt(kv * kv - Complex(q2));
+        const Complex kza = ComplexSqrt(ka * ka - Complex(q2));
+        const Complex kzs = ComplexSqrt(ks * ks - Complex(q2));
+        Scalar in[2], rough[2];
+        Face(kv, ka, kzv, kza, 0.0, in);
+        Face(ka, ks, kza, kzs, q2 < k0 * k0 ? sigma : 0.0, rough);
+        for (int c = 0; c < 2; ++c)
+            m[c] = Then(in[c], rough[c]);
+    });
+}
+
+void SubstrateFluxWeights(double k0, Complex eps, double q2, double* pi, double* sigma) {
+    // kz exactly as the faces form it: near the critical angle kz^2 is a
+    // small difference, and T must use the same rounding as t.
+    const Complex kappa = k0 * ComplexSqrt(eps);
+    const Complex kz = ComplexSqrt(kappa * kappa - Complex(q2));
+    *sigma = kz.re;
+    *pi = (kz / eps).re * Modulus(eps);
 }
 
 double InterfaceProfile(double z, double sigma) {

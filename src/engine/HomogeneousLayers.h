@@ -8,8 +8,40 @@
 // thickness,
 //   S' = S / (V A) (S when V = 0),   eps = 1 - i (6 pi / k0^3) S',
 // which for scalar atoms (t = -i (2/3) r_e k0 f) is eps = 1 - 4 pi r_e rho f / k0^2
-// with the atom density rho.  The wave number in the medium is
-// k0 ComplexSqrt(eps).
+// with the atom density rho.  A material takes eps from its formula and mass
+// density at the energy of the light (atoms/Materials.h).  The wave number in
+// the medium is k0 ComplexSqrt(eps).
+//
+// Pieces of a stack are joined through vacuum of zero thickness, which is
+// exact: a zero-thickness vacuum gap between two media changes nothing.  So
+// a sharp face between two homogeneous layers needs no piece of its own.  A
+// rough face does: RoughFace is the zero-thickness piece that turns the
+// sharp face between the medium before it (a) and the layer behind it (b)
+// into a Nevot-Croce face of roughness sigma,
+//   face = [vacuum -> a] [a -> b, rough] [b -> vacuum],
+// so that [a -> vacuum] face [vacuum -> b] = [a -> b, rough] in the stack.
+// The rough face a -> b has, per beam and polarization component,
+//   r'_ab = r_ab exp(-2 kz_a kz_b sigma^2),   r'_ba = r_ba exp(-2 kz_a kz_b sigma^2),
+//   t'_ab = s t_ab,  t'_ba = s t_ba,   s^2 = (1 - r'_ab^2) / (1 - r_ab^2),
+// with the sharp coefficients of HOSLAB (r_ba = -r_ab, t_ab t_ba = 1 - r_ab^2)
+// and kz_j = ComplexSqrt(kappa_j^2 - Q^2) (s the principal root, s = 1 when
+// sigma = 0).  t'_ab t'_ba = 1 - r'_ab^2 is the face the Parratt recursion
+// with Nevot-Croce factors describes, so reflectivities agree with it
+// exactly; between non-absorbing media the face conserves flux
+// (|r'|^2 + T' = 1), the transmission ratio t_ba / t_ab of the sharp face is
+// kept, and the specular intensity that roughness takes from the reflection
+// goes into the transmission (no diffuse scattering is modelled); with an
+// absorbing medium on either side it does not in general (as in the
+// recursion).  Beams that are evanescent in vacuum (|Q| >= k0: no specular
+// beam, only the near field of crystal slabs) meet rough faces as sharp
+// ones: for them the factor would be exp(+2 |kz_a kz_b| sigma^2), a growth
+// without physical meaning that overflows for any sizeable sigma.
+//
+// The substrate is a half-space behind the film: SubstrateFace is the piece
+// [vacuum -> a] [a -> substrate, rough] with a the medium before it, whose
+// back side is the substrate itself: its Tf gives the amplitudes in the
+// substrate (pi: the e_theta amplitude of HOSLAB's convention), and
+// SubstrateFluxWeights turns them into fluxes.
 #pragma once
 
 #include "base/Complex.h"
@@ -98,14 +130,43 @@ private:
     long m_computations = 0;
 };
 
-// The matrices of a homogeneous named layer (kind HOMOGENEOUS): its structure
-// text averaged into one medium of the text's total slab thickness, vacuum on
-// both sides.  Returns false after an evaluation error of the text (the
-// message is already written); target is then untouched.
-// cache: kept averages (null: computed here).
+// The medium of a homogeneous named layer at the light's energy: eps and the
+// layer thickness (Angstrom).  HOMOGENEOUS: the text averaged (its total
+// slab thickness); MATERIAL: from formula and density (its own thickness).
+// Returns false after an evaluation error of the text (message written); a
+// material at an energy outside its elements' tables throws CError
+// "Error in material <name>: <reason>\n".  cache: kept averages (null:
+// computed here).
+bool LayerMedium(const CModel& model, const CLight& light, const CModelLayer& layer, Complex* eps,
+                 double* thickness, CAverageCache* cache = nullptr);
+
+// The matrices of a homogeneous named layer (kind HOMOGENEOUS or MATERIAL):
+// its medium (LayerMedium) as a film of its thickness, vacuum on both
+// sides; eps, when given, receives the medium.  Returns false after an
+// evaluation error of the text (the message is already written); target is
+// then untouched.
 bool BuildHomogeneousLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
                            const BeamWaveVectors& beams, CScatterMatrix* target,
-                           CAverageCache* cache = nullptr);
+                           CAverageCache* cache = nullptr, Complex* eps = nullptr);
+
+// The zero-thickness piece of a Nevot-Croce face of roughness sigma
+// (Angstrom) from the medium epsBefore into epsAfter (see the header
+// comment), for nbeams beams at vacuum wave number k0 with in-plane vectors
+// (kx + g.x, ky + g.y); diagonal, offsets 0.  A Fresnel denominator below
+// 1e-10 throws as in HOSLAB.
+void RoughFace(int nbeams, double k0, Complex epsBefore, Complex epsAfter, double sigma, double kx,
+               double ky, const Complex* g, CScatterMatrix* target);
+
+// The half-space piece [vacuum -> before] [before -> substrate, rough
+// sigma]: Tf, Rf from the front; Rb, Tb inside the substrate; offsets 0.
+void SubstrateFace(int nbeams, double k0, Complex epsBefore, Complex epsSubstrate, double sigma,
+                   double kx, double ky, const Complex* g, CScatterMatrix* target);
+
+// The flux of a unit amplitude in the substrate eps for a beam of in-plane
+// wave vector Q (|Q|^2 = q2) at vacuum wave number k0: with kz =
+// ComplexSqrt(eps k0^2 - Q^2), sigma: Re kz; pi (the e_theta amplitude of
+// HOSLAB, H/n): Re(kz / eps) |eps|.  In vacuum both are Re kz.
+void SubstrateFluxWeights(double k0, Complex eps, double q2, double* pi, double* sigma);
 
 // The matrices of a rough interface (kind INTERFACE) of thickness d, roughness
 // sigma and N slices: eps(z) = eps_top + phi(z) (eps_bottom - eps_top),

@@ -1,6 +1,7 @@
 #include "engine/Model.h"
 
 #include "base/Constants.h"
+#include "base/Error.h"
 #include "setup/CSimulation.h"
 
 #include <map>
@@ -74,6 +75,13 @@ CModel FreezeModel(const CSimulation& sim) {
         layer.thickness = spec.thickness;
         layer.roughness = spec.roughness;
         layer.slices = spec.slices;
+        layer.faceRoughness = spec.faceRoughness;
+        if (spec.kind == kLayerMaterial) {
+            layer.layerThickness = spec.thickness;
+            std::string error;
+            if (!MakeMaterial(TextOf(spec.formula), spec.density, &layer.material, &error))
+                Fail("Error in material %s: %s\n", layer.name.c_str(), error.c_str());
+        }
         model.layers.push_back(std::move(layer));
     }
     for (int n = 0; n < sim.layers.size(); ++n) {
@@ -84,6 +92,10 @@ CModel FreezeModel(const CSimulation& sim) {
             layer.bottomStructure = ParseModelText(model, TextOf(spec.bottomStructure));
     }
     model.film = ParseModelText(model, TextOf(sim.structure));
+    model.substrateName = TextOf(sim.substrate);
+    if (!model.substrateName.empty())
+        for (size_t n = 0; n < model.layers.size() && model.substrate < 0; ++n)
+            if (model.layers[n].name == model.substrateName) model.substrate = static_cast<int>(n);
     return model;
 }
 

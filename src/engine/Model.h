@@ -18,6 +18,7 @@
 #pragma once
 
 #include "atoms/CAtom.h"
+#include "atoms/Materials.h"
 #include "base/CVector.h"
 #include "engine/GauntTable.h"
 #include "engine/Modes.h"
@@ -35,23 +36,32 @@ class CSimulation;
 // One entry of the named layer list.
 struct CModelLayer {
     std::string name;
-    int kind = kLayerCrystal;   // LayerKind
-    CStructure structure;       // crystal and homogeneous text; interface top ("cs_top")
-    CStructure bottomStructure; // interface bottom ("cs_bottom")
-    double thickness = 0.0;     // interface: graded region, Angstrom
-    double roughness = 0.0;     // interface: width of the profile, Angstrom
-    int slices = 0;             // interface: slices of the graded region
+    int kind = kLayerCrystal;    // LayerKind
+    CStructure structure;        // crystal and homogeneous text; interface top ("cs_top")
+    CStructure bottomStructure;  // interface bottom ("cs_bottom")
+    double thickness = 0.0;      // interface: graded region, Angstrom
+    double roughness = 0.0;      // interface: width of the profile, Angstrom
+    int slices = 0;              // interface: slices of the graded region
+    double layerThickness = 0.0; // material: thickness, Angstrom
+    CMaterial material;          // material: formula and mass density
+    double faceRoughness = 0.0;  // homogeneous kinds: Nevot-Croce sigma of the front face, Angstrom
 };
 
 class CModel {
 public:
-    int lmax = 0;                                    // angular-momentum cut-off
-    CPairMode mode;                                  // pairing of pieces and matrix products
-    bool volumeCorrection = true;                    // factor 1/kz of the outgoing waves
-    CReciprocalLattice lattice;                      // surface lattice and beam set
-    CVector<CSlab> slabs;                            // atoms point to the model's own atoms
-    std::vector<CModelLayer> layers;                 // the named layer list, in list order
-    CStructure film;                                 // the film structure, parsed
+    int lmax = 0;                    // angular-momentum cut-off
+    CPairMode mode;                  // pairing of pieces and matrix products
+    bool volumeCorrection = true;    // factor 1/kz of the outgoing waves
+    CReciprocalLattice lattice;      // surface lattice and beam set
+    CVector<CSlab> slabs;            // atoms point to the model's own atoms
+    std::vector<CModelLayer> layers; // the named layer list, in list order
+    CStructure film;                 // the film structure, parsed
+    // The named layer that fills the half-space behind the film (-1: vacuum),
+    // and its name as the script gave it (empty: vacuum).  A name that does
+    // not denote a homogeneous layer or material is an evaluation error of
+    // the build.
+    int substrate = -1;
+    std::string substrateName;
     CVector<double> fieldFactors;                    // layer value per slab occurrence
     std::shared_ptr<const CGauntTable> gaunt;        // table of lmax (may be null outside 0 ... 7)
     std::vector<std::shared_ptr<const CAtom>> atoms; // the atoms the slabs use, owned
@@ -82,6 +92,8 @@ CPairMode PairModeOfConstants(int multipleScattering, int matrixAccuracy);
 CStructure ParseModelText(const CModel& model, const char* text);
 
 // Freezes the script state: copies the lattice, modes, field factors and
+// the materials (formulas parsed again; a formula the state holds was
+// checked when it was set) and
 // slabs (with clones of their atoms, one clone per distinct atom), parses
 // the film structure and every named text against the slab list and
 // resolves their names (first entry of a name), and takes the Gaunt table

@@ -18,6 +18,16 @@
 #include <memory>
 #include <vector>
 
+// The media at the two ends of a named layer's piece, as the builder found
+// them: the named homogeneous layer (entry index) the piece begins and ends
+// with, or -1 for vacuum (a slab, an interface); empty for a piece without
+// elements.
+struct CPieceEnds {
+    int front = -1;
+    int back = -1;
+    bool empty = false;
+};
+
 class CWorkspace {
 public:
     CWorkspace() = default;
@@ -35,13 +45,20 @@ public:
         return *m;
     }
 
-    BeamWaveVectors beams;      // of the current light
-    CScatterMatrix stack;       // the film of the last Calculate
-    Pool named;                 // one per named layer, in list order
-    Pool slabPieces;            // per nesting depth: the slab matrices of a level
-    Pool groups;                // per nesting depth: a group opened on that level
-    Pool powers;                // per nesting depth: the doubling of a repeated group
-    Pool slices;                // [0]: interface slices
+    BeamWaveVectors beams;             // of the current light
+    CScatterMatrix stack;              // the film of the last Calculate
+    Pool named;                        // one per named layer, in list order
+    Pool slabPieces;                   // per nesting depth: the slab matrices of a level
+    Pool groups;                       // per nesting depth: a group opened on that level
+    Pool powers;                       // per nesting depth: the doubling of a repeated group
+    Pool slices;                       // [0]: interface slices
+    Pool faces;                        // per nesting depth: a rough face
+    Pool cycles;                       // per nesting depth: a face and a group's contents, repeated
+    std::vector<Complex> namedEpsilon; // per named layer: its medium (homogeneous kinds)
+    std::vector<CPieceEnds> namedEnds; // per named layer: the media at its ends
+    // Dielectric constant of the half-space behind `stack`: the substrate's,
+    // 1 for vacuum.
+    Complex backEpsilon{1.0};
     CVector<Complex> incident;  // incident amplitude vector, 2 x beams
     CVector<Complex> amplitude; // fields: amplitudes reaching the next slab
     CVector<Complex> next;      // fields: scratch of Tf times amplitude

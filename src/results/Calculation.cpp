@@ -9,6 +9,6 @@ CResult Calculate(const CModel& model, const CLight& light, CWorkspace& ws,
                   const SlabNotice& notice) {
     CResult result;
     result.complete = BuildFilm(model, light, ws, notice);
-    ComputeIntensities(model, light, ws.stack, ws, result);
+    ComputeIntensities(model, light, ws.stack, ws, result, ws.backEpsilon);
     return result;
 }

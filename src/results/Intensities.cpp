@@ -3,6 +3,7 @@
 #include "atoms/CAtom.h"
 #include "base/CVector.h"
 #include "base/Constants.h"
+#include "engine/HomogeneousLayers.h"
 #include "engine/Model.h"
 #include "engine/ScatterMatrix.h"
 #include "engine/SlabScattering.h"
@@ -32,7 +33,7 @@ struct ComplexVec3 {
 } // namespace
 
 void ComputeIntensities(const CModel& model, const CLight& light, const CScatterMatrix& m,
-                        CWorkspace& ws, CResult& result) {
+                        CWorkspace& ws, CResult& result, Complex backEpsilon) {
     const CReciprocalLattice& lattice = model.lattice;
     const int n = lattice.N;
     result.reflected.assign(n, 0.0);
@@ -43,26 +44,43 @@ void ComputeIntensities(const CModel& model, const CLight& light, const CScatter
     assert(incident.size() == 2 * n && "EINCID.size() == 2*IGMAX");
     assert(m.N == 2 * n);
 
+    // Flux weights per beam: [2i] pi, [2i + 1] sigma; reflected beams in
+    // vacuum, transmitted ones in the medium behind the stack.
     CVector<double>& weight = ws.weights;
-    weight.assign(n, 1.0);
+    weight.assign(4 * n, 1.0);
+    double* const reflectedWeight = weight.data();
+    double* const transmittedWeight = weight.data() + 2 * n;
+    const bool vacuumBehind = backEpsilon.re == 1.0 && backEpsilon.im == 0.0;
     if (model.volumeCorrection)
-        for (int i = 0; i < n; ++i)
-            weight[i] = PropagatingKz(light, lattice, i);
+        for (int i = 0; i < n; ++i) {
+            const double kz = PropagatingKz(light, lattice, i);
+            reflectedWeight[2 * i] = reflectedWeight[2 * i + 1] = kz;
+            if (vacuumBehind) {
+                transmittedWeight[2 * i] = transmittedWeight[2 * i + 1] = kz;
+            } else {
+                const double x = light.k[0] + lattice.g[i].re;
+                const double y = light.k[1] + lattice.g[i].im;
+                SubstrateFluxWeights(light.k0, backEpsilon, x * x + y * y,
+                                     &transmittedWeight[2 * i], &transmittedWeight[2 * i + 1]);
+            }
+        }
     double norm = 0.0;
     for (int j = 0; j < 2 * n; ++j)
-        norm += weight[j / 2] * Norm2(incident[j]);
+        norm += reflectedWeight[j] * Norm2(incident[j]);
 
     const Complex filterPi = light.filterPi, filterSigma = light.filterSigma;
     for (int side = 0; side < 2; ++side) {
         ComplexMatrix t = side == 0 ? m.Tf : m.Rf;
         CVector<double>& out = side == 0 ? result.transmitted : result.reflected;
+        const double* w = side == 0 ? transmittedWeight : reflectedWeight;
         for (int i = 0; i < n; ++i) {
             Complex a, b;
             for (int j = 0; j < 2 * n; ++j) {
                 a += t[2 * i][j] * incident[j];
                 b += t[2 * i + 1][j] * incident[j];
             }
-            out[i] = weight[i] * (Norm2(filterPi * a) + Norm2(filterSigma * b)) / norm;
+            out[i] =
+                (w[2 * i] * Norm2(filterPi * a) + w[2 * i + 1] * Norm2(filterSigma * b)) / norm;
         }
     }
 }

@@ -4,11 +4,15 @@
 // Intensities are fluxes through the surface relative to the incident flux
 // when the volume correction is on (the default): a beam counts with
 // |Re kz|, so evanescent beams carry nothing and R + T + absorbance = 1.
+// Behind a substrate the transmitted beams are fluxes into the substrate
+// (SubstrateFluxWeights, engine/HomogeneousLayers.h), so the absorbance is
+// what the film itself absorbs.
 // With the volume correction off the slab routines leave out the factor
 // 1/kz of the outgoing waves, and the numbers here are squared scaled
 // amplitudes rather than intensities.
 #pragma once
 
+#include "base/Complex.h"
 #include "base/Vec.h"
 
 class CAtom;
@@ -25,11 +29,16 @@ struct CResult;
 //   T_i = w_i (|F_pi A_i|^2 + |F_sigma B_i|^2) / D,  (A_i, B_i) = rows 2i, 2i+1 of Tf
 // times the incident vector, F the filter weights, w_i = |Re kz_i| and
 // D = |Re kz_0| (|E_pi|^2 + |E_sigma|^2) with the volume correction, w_i = 1
-// and D = |E_pi|^2 + |E_sigma|^2 without; R_i likewise with Rf.  A zero D
-// gives non-finite values.  m must have dimension 2 x model.lattice.N.  The
-// incident vector and the weights are kept in the workspace.
+// and D = |E_pi|^2 + |E_sigma|^2 without; R_i likewise with Rf.  When the
+// half-space behind the stack is a medium of dielectric constant
+// backEpsilon (a substrate), the transmitted weights are that medium's flux
+// weights, one for each polarization component (pi: Re(kz/eps)|eps|, sigma:
+// Re kz, kz in the medium); without the volume correction they stay 1.  A
+// zero D gives non-finite values.  m must have dimension 2 x
+// model.lattice.N.  The incident vector and the weights are kept in the
+// workspace.
 void ComputeIntensities(const CModel& model, const CLight& light, const CScatterMatrix& m,
-                        CWorkspace& ws, CResult& result);
+                        CWorkspace& ws, CResult& result, Complex backEpsilon = Complex(1.0));
 
 // 1 - sum of R_i + T_i over the beams that are both in the beam set and
 // stored; 1 when there are none.

@@ -9,7 +9,9 @@
 #include "script/api/IoApi.h"
 #include "script/api/QueueApi.h"
 #include "script/api/ResultsApi.h"
+#include "script/api/SampleApi.h"
 #include "script/api/ScanApi.h"
+#include "script/api/ScanCurveApi.h"
 #include "script/api/SetupApi.h"
 #include "script/api/SimulationApi.h"
 
@@ -79,11 +81,13 @@ lua_State* CreateInterpreter(ScriptContext& context) {
     OpenLightApi(L);
     OpenLatticeApi(L);
     OpenSlabApi(L);
+    OpenSampleApi(L);
     OpenFitApi(L);
     OpenDataApi(L);
     OpenResultsApi(L);
     OpenQueueApi(L);
     OpenScanApi(L);
+    OpenScanCurveApi(L);
     OpenIoApi(L);
     return L;
 }

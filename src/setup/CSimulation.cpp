@@ -56,6 +56,11 @@ void CSimulation::PrintStatus(FILE* stream) const {
         case kLayerHomogeneous:
             out << "HOMOGENEOUS crystal_structure = \"" << TextOf(layer.structure) << '"';
             break;
+        case kLayerMaterial:
+            out << "MATERIAL formula = \"" << TextOf(layer.formula)
+                << "\" density = " << layer.density << "g/cm3 thickness = " << layer.thickness
+                << "A";
+            break;
         case kLayerInterface:
             out << "INTERFACE cs_top = \"" << TextOf(layer.structure) << "\" cs_bottom = \""
                 << TextOf(layer.bottomStructure) << "\" roughness = " << layer.roughness << "A"
@@ -64,8 +69,11 @@ void CSimulation::PrintStatus(FILE* stream) const {
         default:
             out << "UNKNOWN ";
         }
+        if (IsHomogeneousKind(layer.kind) && layer.faceRoughness != 0.0)
+            out << " roughness = " << layer.faceRoughness << "A";
         out << '\n';
     }
+    if (TextOf(substrate)[0] != '\0') out << "substrate = \"" << TextOf(substrate) << "\"\n";
     const CReciprocalLattice& l = lattice;
     const double ax[3] = {l.A1.x, l.A2.x, 0.0}, ay[3] = {l.A1.y, l.A2.y, 0.0},
                  az[3] = {0.0, 0.0, l.A3z};

@@ -40,6 +40,8 @@ public:
     CVector<double> transmitted;              // intensity per beam of the last calculation
     CVector<CText> layerNames;                // names of the named layer list
     CVector<CLayerSpec> layers;               // the named layer list, parallel to layerNames
+    CText
+        substrate; // named homogeneous layer filling the half-space behind the film; empty: vacuum
     CVector<double> fieldFactors; // field factor per slab occurrence of the expanded structure
     int activeJob = 0;            // queue job last activated or computed
     int layerIndex = 0;           // slab being computed (GetLayerIndex)

@@ -42,7 +42,11 @@ int AddOrReplaceLayer(CSimulation& sim, const char* name, const CLayerSpec& entr
         sim.layers.push_back(entry);
         return sim.layers.size() - 1;
     }
+    const double roughness = sim.layers[n].faceRoughness;
+    const bool keepRoughness =
+        IsHomogeneousKind(sim.layers[n].kind) && IsHomogeneousKind(entry.kind);
     sim.layerNames[n] = MakeText(name);
     sim.layers[n] = entry;
+    if (keepRoughness) sim.layers[n].faceRoughness = roughness;
     return n;
 }

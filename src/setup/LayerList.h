@@ -31,5 +31,7 @@ int FindLayer(const CSimulation& sim, const char* name, size_t length);
 int FindLayer(const CSimulation& sim, const char* name);
 
 // Adds the entry under `name`, or overwrites the entry of that name in place
-// (its position in the list does not change).  Returns its index.
+// (its position in the list does not change).  A homogeneous layer or
+// material that replaces one keeps its face roughness (SetRoughness), so a
+// fit may re-create a layer without losing it.  Returns its index.
 int AddOrReplaceLayer(CSimulation& sim, const char* name, const CLayerSpec& entry);

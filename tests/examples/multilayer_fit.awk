@@ -1,5 +1,5 @@
 # Checks of multilayer_fit.lua (awk -f, arguments: table, stdout).
-# Table columns: glancing_deg R_data R_start R_fit. The standard output ends
+# Table columns: q_invA R_data R_start R_fit. The standard output ends
 # with "result: period <A> ratio <W fraction>"; the synthetic data were made
 # with period 50 A and W fraction 0.4 (2 % noise).
 function abs(x) { return x < 0 ? -x : x }

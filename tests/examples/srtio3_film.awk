@@ -12,7 +12,9 @@ FILENAME != ARGV[1] || /^#/ { next }
     if (abs(2 * (2 * pi * e / hc) * sin($2 * pi / 180) - $3) > 1e-4) no("glancing angle does not match q at L = " L)
     if (L > 0.9 && L < 1.1 && r > p1) p1 = r
     if (L > 1.9 && L < 2.1 && r > p2) { p2 = r; l2 = L }
-    if (L > 1.2 && L < 1.8 && r > mid) mid = r
+    # The side maxima between the peaks, without the first one beside each
+    # peak (at L = 1 +- 1.5/8 and 2 -+ 1.5/8), which a fine scan resolves.
+    if (L > 1.25 && L < 1.75 && r > mid) mid = r
 }
 END {
     if (bad) exit 1

@@ -1,0 +1,7 @@
+// Script functions that describe a sample as a reflectivity user does:
+// vovu.slab.SetSubstrate, vovu.slab.CreateMaterial, vovu.slab.SetRoughness.
+#pragma once
+
+#include "script/LuaHeaders.h"
+
+void OpenSampleApi(lua_State* L);

@@ -1,0 +1,7 @@
+// Script functions of scans that return arrays: vovu.scan.Reflectivity and
+// vovu.scan.Energies.
+#pragma once
+
+#include "script/LuaHeaders.h"
+
+void OpenScanCurveApi(lua_State* L);

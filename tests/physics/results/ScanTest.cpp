@@ -1,0 +1,137 @@
+// Reflectivity scans of a real sample (a rough Pt film on a Si substrate,
+// both materials) through the instrument: the resolution against a direct
+// fine-grid convolution of the program's own specular reflectivity, and the
+// footprint, scale and background by their formulas.
+#include "engine/Model.h"
+#include "engine/Workspace.h"
+#include "results/Calculation.h"
+#include "results/Scans.h"
+#include "setup/CSimulation.h"
+#include "setup/LayerList.h"
+#include "setup/SpecularGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    CSimulation sim;
+    Sample() {
+        sim.light.SetEnergy(8048.0);
+        for (const auto& m : {std::make_pair("Pt", 250.0), std::make_pair("Si", 0.0)}) {
+            CLayerSpec spec;
+            spec.kind = kLayerMaterial;
+            spec.formula = MakeText(m.first);
+            spec.density = m.first[1] == 't' ? 21.45 : 2.33;
+            spec.thickness = m.second;
+            spec.faceRoughness = 4.0;
+            AddOrReplaceLayer(sim, m.first, spec);
+        }
+        AssignText(sim.structure, "Pt");
+        AssignText(sim.substrate, "Si");
+        model = FreezeModel(sim);
+    }
+    double R(double q) {
+        double value;
+        EXPECT_TRUE(SpecularReflectivity(model, sim.light, q, ws, &value));
+        return value;
+    }
+    std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& q) {
+        std::vector<double> out(q.size());
+        EXPECT_TRUE(ReflectivityCurve(model, sim.light, instrument, q.data(),
+                                      static_cast<int>(q.size()), ws, out.data()));
+        return out;
+    }
+    // int R(q') N(q' - q; sigma) dq', trapezoid rule on 2001 points over
+    // +-7 sigma.
+    double DirectConvolution(double q, double sigma) {
+        const int n = 2001;
+        const double h = 14 * sigma / (n - 1);
+        double sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const double x = -7 * sigma + i * h;
+            const double w = (i == 0 || i == n - 1) ? 0.5 : 1.0;
+            sum += w * R(q + x) * std::exp(-x * x / (2 * sigma * sigma));
+        }
+        return sum * h / (std::sqrt(2 * M_PI) * sigma);
+    }
+    CModel model; // frozen from sim
+    CWorkspace ws;
+};
+
+// Above the critical edge (0.08 1/Angstrom for Pt) and into the fringes of
+// the 250 Angstrom film (period 0.025 1/Angstrom).
+const std::vector<double> kQ = {0.1, 0.137, 0.18, 0.26, 0.33};
+
+} // namespace
+
+TEST(ReflectivityScan, SpecularPointIsTheCalculationAtItsAngle) {
+    Sample s;
+    for (double q : kQ) {
+        double theta;
+        ASSERT_TRUE(QzToTheta(q, s.sim.light.k0, &theta));
+        CLight light = s.sim.light;
+        light.SetThetaPhi(theta, 0.0);
+        const CResult direct = Calculate(s.model, light, s.ws);
+        EXPECT_EQ(s.R(q), direct.reflected[0]);
+    }
+}
+
+TEST(ReflectivityScan, ResolutionConvergesToTheDirectConvolution) {
+    Sample s;
+    struct Case {
+        double sigma;  // absolute (1/Angstrom) or relative
+        bool relative; //
+        int points;
+        double range;
+        double tolerance; // relative to the direct convolution
+    };
+    const Case cases[] = {{0.002, false, 17, 4.0, 1e-4}, {0.002, false, 61, 6.0, 1e-7},
+                          {0.004, false, 17, 4.0, 1e-4}, {0.004, false, 61, 6.0, 1e-7},
+                          {0.02, true, 17, 4.0, 1e-4},   {0.02, true, 61, 6.0, 1e-7}};
+    for (const Case& c : cases) {
+        CInstrument instrument;
+        instrument.resolution.sigma = c.sigma;
+        instrument.resolution.relative = c.relative;
+        instrument.resolution.points = c.points;
+        instrument.resolution.range = c.range;
+        const std::vector<double> curve = s.Curve(instrument, kQ);
+        for (size_t i = 0; i < kQ.size(); ++i) {
+            const double sigma = c.relative ? c.sigma * kQ[i] : c.sigma;
+            const double direct = s.DirectConvolution(kQ[i], sigma);
+            SCOPED_TRACE("q " + std::to_string(kQ[i]) + " sigma " + std::to_string(sigma) +
+                         " points " + std::to_string(c.points));
+            EXPECT_NEAR(curve[i], direct, c.tolerance * direct);
+            // The resolution matters here: it moves the curve by far more
+            // than the tolerance.
+            EXPECT_GT(std::fabs(s.R(kQ[i]) - direct), 100 * c.tolerance * direct);
+        }
+    }
+}
+
+TEST(ReflectivityScan, FootprintScaleAndBackgroundFollowTheirFormulas) {
+    Sample s;
+    const double lambda = 12398.326 / 8048.0;
+    const std::vector<double> q = {0.01, 0.03, 0.1, 0.2};
+    for (EBeamProfile profile : {EBeamProfile::kUniform, EBeamProfile::kGaussian}) {
+        CInstrument instrument;
+        instrument.scale = 3.5;
+        instrument.background = 2e-7;
+        instrument.footprint.beamHeight = 0.1;    // mm
+        instrument.footprint.sampleLength = 10.0; // mm: fully lit above sin a = 0.01
+        instrument.footprint.profile = profile;
+        const std::vector<double> curve = s.Curve(instrument, q);
+        for (size_t i = 0; i < q.size(); ++i) {
+            const double sinAlpha = q[i] * lambda / (4 * M_PI);
+            const double projected = 10.0 * sinAlpha; // mm across the beam
+            const double s0 = 0.1 / (2 * std::sqrt(2 * std::log(2.0)));
+            const double fraction = profile == EBeamProfile::kUniform
+                                        ? std::min(1.0, projected / 0.1)
+                                        : std::erf(projected / (2 * std::sqrt(2.0) * s0));
+            EXPECT_NEAR(curve[i], 3.5 * fraction * s.R(q[i]) + 2e-7, 1e-13);
+        }
+    }
+}

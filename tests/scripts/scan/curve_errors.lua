@@ -1,0 +1,58 @@
+-- Argument errors of vovu.scan.Reflectivity and vovu.scan.Energies, each
+-- with its message; and a film that cannot be evaluated.
+vovu.light.SetEnergy(8048) -- 2 k0 = 8.157 1/Angstrom
+vovu.slab.CreateMaterial("Si", "Si", 2.33, 0)
+vovu.slab.SetSubstrate("Si")
+local scan = vovu.scan
+local q = {0.1, 0.2}
+local cases = {
+  function() return scan.Reflectivity() end,
+  function() return scan.Reflectivity(0.1) end,
+  function() return scan.Reflectivity({0.1, "x"}) end,
+  function() return scan.Reflectivity({0.1, 0}) end,
+  function() return scan.Reflectivity({-0.1}) end,
+  function() return scan.Reflectivity({9}) end,
+  function() return scan.Reflectivity({0 / 0}) end,
+  function() return scan.Reflectivity(q, 5) end,
+  function() return scan.Reflectivity(q, {1, 2}) end,
+  function() return scan.Reflectivity(q, {polarisation = "S"}) end,
+  function() return scan.Reflectivity(q, {beam = 0}) end,
+  function() return scan.Reflectivity(q, {polarization = "X"}) end,
+  function() return scan.Reflectivity(q, {polarization = "SP"}) end,
+  function() return scan.Reflectivity(q, {polarization = 1}) end,
+  function() return scan.Reflectivity(q, {resolution = -0.001}) end,
+  function() return scan.Reflectivity(q, {resolution = "wide"}) end,
+  function() return scan.Reflectivity(q, {relative_resolution = math.huge}) end,
+  function() return scan.Reflectivity(q, {resolution = 0.001, relative_resolution = 0.01}) end,
+  function() return scan.Reflectivity(q, {resolution = 0.001, resolution_points = 0}) end,
+  function() return scan.Reflectivity(q, {resolution = 0.001, resolution_points = 2.5}) end,
+  function() return scan.Reflectivity(q, {resolution = 0.001, resolution_range = 0}) end,
+  function() return scan.Reflectivity(q, {footprint = 0.1}) end,
+  function() return scan.Reflectivity(q, {footprint = {0.1}}) end,
+  function() return scan.Reflectivity(q, {footprint = {0.1, -10}}) end,
+  function() return scan.Reflectivity(q, {footprint = {beam_height = 0.1, sample_length = 10,
+                                                       profile = "flat"}}) end,
+  function() return scan.Reflectivity(q, {scale = 0 / 0}) end,
+  function() return scan.Reflectivity(q, {background = "none"}) end,
+  function() return scan.Energies() end,
+  function() return scan.Energies({8000, -1}) end,
+  function() return scan.Energies({8000, math.huge}) end,
+  function() return scan.Energies({8000}, {resolution = 0.001}) end,
+  function() return scan.Energies({8000}, {beam = 1}) end,
+  function() return scan.Energies({8000}, {beam = -1}) end,
+  function() return scan.Energies({8000}, {polarization = "Q"}) end,
+}
+for _, f in ipairs(cases) do
+  print(pcall(f))
+end
+-- Both footprint forms are the same; at q_z = 0.05 the beam overfills the
+-- sample (sin alpha = 0.006), at 0.2 it does not.
+local qf = {0.05, 0.2}
+local a = scan.Reflectivity(qf, {footprint = {0.1, 10}})
+local b = scan.Reflectivity(qf, {footprint = {beam_height = 0.1, sample_length = 10}})
+local bare = scan.Reflectivity(qf)
+print(a[1] == b[1] and a[2] == b[2], a[1] < bare[1], a[2] == bare[2])
+-- A film that cannot be evaluated: its messages, then a script error.
+vovu.slab.SetStructure("NOTHING")
+print(pcall(scan.Reflectivity, q))
+print(pcall(scan.Energies, {8000, 9000}))
