@@ -7,6 +7,7 @@
 //     resolution 0: none; 1: sigma_q = 0.001 1/Angstrom on 17 nodes per q_z
 #include "engine/Model.h"
 #include "engine/Workspace.h"
+#include "parallel/ThreadPool.h"
 #include "results/Scans.h"
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
@@ -43,10 +44,11 @@ void BM_ReflectivityScan(benchmark::State& state) {
     for (int i = 0; i < 381; ++i)
         q.push_back(0.02 + 0.001 * i);
     const CModel model = FreezeModel(sim);
-    CWorkspace ws;
+    CThreadPool pool(1); // CPU time of one thread
+    CWorkspaceSet spaces;
     for (auto _ : state) {
-        ReflectivityCurve(model, sim.light, instrument, q.data(), static_cast<int>(q.size()), ws,
-                          out.data());
+        ReflectivityCurve(model, sim.light, instrument, q.data(), static_cast<int>(q.size()), pool,
+                          spaces, out.data());
         benchmark::DoNotOptimize(out[100]);
     }
 }

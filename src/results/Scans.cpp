@@ -3,12 +3,14 @@
 #include "base/Constants.h"
 #include "engine/Model.h"
 #include "engine/Workspace.h"
+#include "parallel/ThreadPool.h"
 #include "results/Calculation.h"
 #include "setup/CLight.h"
 #include "setup/SpecularGeometry.h"
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,20 @@ bool Reflected(const CModel& model, const CLight& light, int beam, CWorkspace& w
     const CResult result = Calculate(model, light, ws);
     *value = result.complete ? result.reflected[beam] : kNaN;
     return result.complete;
+}
+
+// point(j, ws) for j = 0 ... count-1: point 0 on the calling thread, then
+// the others on the pool (the calling thread alone for a serialOnly model).
+template <typename Point>
+bool RunPoints(const CModel& model, int count, CThreadPool& pool, CWorkspaceSet& spaces,
+               Point point) {
+    if (count <= 0) return true;
+    CThreadPool serial(1);
+    CThreadPool& runner = model.serialOnly ? serial : pool;
+    spaces.Resize(runner.Threads());
+    if (!point(0, spaces.At(0))) return false;
+    return runner.Run(count - 1,
+                      [&](int j, int worker) { return point(j + 1, spaces.At(worker)); });
 }
 
 } // namespace
@@ -45,34 +61,29 @@ bool ReflectedAtEnergy(const CModel& model, const CLight& base, double energy, i
 }
 
 bool ReflectivityCurve(const CModel& model, const CLight& base, const CInstrument& instrument,
-                       const double* q, int n, CWorkspace& ws, double* out) {
+                       const double* q, int n, CThreadPool& pool, CWorkspaceSet& spaces,
+                       double* out) {
     bool ok = true;
     const double wavelength = 2.0 * constants::kPi / base.k0;
     InstrumentCurve(
         instrument, wavelength, q, n,
         [&](const double* nodes, int count, double* values) {
-            for (int j = 0; j < count; ++j) {
-                if (!ok) {
-                    values[j] = kNaN;
-                    continue;
-                }
-                ok = SpecularReflectivity(model, base, nodes[j], ws, &values[j]);
-            }
+            ok = RunPoints(model, count, pool, spaces, [&](int j, CWorkspace& ws) {
+                return SpecularReflectivity(model, base, nodes[j], ws, &values[j]);
+            });
         },
         out);
     return ok;
 }
 
 bool EnergyCurve(const CModel& model, const CLight& base, const double* energies, int n, int beam,
-                 double scale, double background, CWorkspace& ws, double* out) {
-    for (int i = 0; i < n; ++i) {
-        double value;
-        if (!ReflectedAtEnergy(model, base, energies[i], beam, ws, &value)) {
-            for (int j = i; j < n; ++j)
-                out[j] = kNaN;
-            return false;
-        }
-        out[i] = scale * value + background;
-    }
-    return true;
+                 double scale, double background, CThreadPool& pool, CWorkspaceSet& spaces,
+                 double* out) {
+    std::vector<double> values(n > 0 ? n : 0, kNaN);
+    const bool ok = RunPoints(model, n, pool, spaces, [&](int j, CWorkspace& ws) {
+        return ReflectedAtEnergy(model, base, energies[j], beam, ws, &values[j]);
+    });
+    for (int i = 0; i < n; ++i)
+        out[i] = scale * values[i] + background;
+    return ok;
 }

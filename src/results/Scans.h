@@ -4,16 +4,20 @@
 // Every point is an independent calculation: the light is copied from the
 // base light, one setting is changed (the angle for a q_z, the energy), and
 // Calculate (Calculation.h) runs on the model with a workspace.  No point
-// reads what another wrote, so a pool of workers, each with a workspace of
-// its own, may take the points in any order; today one workspace runs them
-// one after another.
+// reads what another wrote: the curves run the points on a thread pool, one
+// workspace per worker and one result slot per point, so the results do not
+// depend on the number of threads.  The first point runs alone first, so a
+// film that cannot be built writes its message once.  A model whose atoms
+// call script functions (serialOnly) runs on the calling thread only.
 #pragma once
 
 #include "results/Instrument.h"
 
 class CLight;
 class CModel;
+class CThreadPool;
 class CWorkspace;
+class CWorkspaceSet;
 
 // The specular reflectivity (reflected intensity of beam 0) at momentum
 // transfer q (1/Angstrom) for the base light with theta = QzToTheta(|q|)
@@ -30,14 +34,17 @@ bool ReflectedAtEnergy(const CModel& model, const CLight& base, double energy, i
                        CWorkspace& ws, double* value);
 
 // out[i] = the measured curve of Instrument.h at q[i], i = 0 ... n-1, with R
-// from SpecularReflectivity at every resolution node.  Stops at the first
-// node whose film cannot be evaluated and returns false (out then holds
-// NaN where nothing was computed).  The instrument must pass
+// from SpecularReflectivity at every resolution node, the nodes on the pool
+// (spaces: one workspace per worker, resized here).  Returns false when the
+// film cannot be evaluated (out is then unspecified).  A CError of a point
+// (e.g. a material outside its data) is rethrown.  The instrument must pass
 // CheckInstrument.
 bool ReflectivityCurve(const CModel& model, const CLight& base, const CInstrument& instrument,
-                       const double* q, int n, CWorkspace& ws, double* out);
+                       const double* q, int n, CThreadPool& pool, CWorkspaceSet& spaces,
+                       double* out);
 
-// out[i] = scale * (reflected intensity of beam at energies[i]) + background.
-// false as above.
+// out[i] = scale * (reflected intensity of beam at energies[i]) + background,
+// the energies on the pool.  false as above.
 bool EnergyCurve(const CModel& model, const CLight& base, const double* energies, int n, int beam,
-                 double scale, double background, CWorkspace& ws, double* out);
+                 double scale, double background, CThreadPool& pool, CWorkspaceSet& spaces,
+                 double* out);

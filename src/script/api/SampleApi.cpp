@@ -4,11 +4,12 @@
 #include "script/api/SampleApi.h"
 
 #include "atoms/Materials.h"
+#include "base/Limits.h"
 #include "script/ApiHelpers.h"
+#include "script/CalculationGuard.h"
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
 
-#include <cmath>
 #include <string>
 
 namespace {
@@ -24,18 +25,10 @@ int CheckHomogeneousName(lua_State* L, int arg) {
     return entry;
 }
 
-// A finite number >= 0 at argument arg, or the argument error "<what> must
-// be a finite number >= 0".
-double CheckNonNegative(lua_State* L, int arg, const char* what) {
-    const double value = luaL_checknumber(L, arg);
-    if (!(std::isfinite(value) && value >= 0.0))
-        luaL_argerror(L, arg, lua_pushfstring(L, "%s must be a finite number >= 0", what));
-    return value;
-}
-
 // SetSubstrate(name): the named homogeneous layer or material fills the
 // half-space behind the film.  SetSubstrate() (or nil) restores vacuum.
 int SetSubstrate(lua_State* L) {
+    RefuseDuringCalculation(L, "set the substrate");
     if (lua_isnoneornil(L, 1)) {
         Sim(L).substrate = CText();
         return 0;
@@ -49,10 +42,12 @@ int SetSubstrate(lua_State* L) {
 // layer of the given thickness (Angstrom) whose medium comes from the
 // formula and the mass density (g/cm^3) at the energy of each calculation.
 int CreateMaterial(lua_State* L) {
+    RefuseDuringCalculation(L, "create a named layer");
     const char* name = luaL_checkstring(L, 1);
-    const char* formula = luaL_checkstring(L, 2);
+    const char* formula = CheckText(L, 2, "CreateMaterial", "formula");
     const double density = luaL_checknumber(L, 3);
-    const double thickness = CheckNonNegative(L, 4, "thickness (Angstrom)");
+    const double thickness = CheckNumberInRange(L, 4, "CreateMaterial", "thickness", 0.0,
+                                                limits::kMaxThickness, "Angstrom");
     CChemicalFormula parsed;
     std::string error;
     if (!ParseChemicalFormula(formula, &parsed, &error))
@@ -72,8 +67,10 @@ int CreateMaterial(lua_State* L) {
 // SetRoughness(name, sigma): Nevot-Croce roughness (Angstrom) of the front
 // face of the named homogeneous layer or material; 0 makes it sharp.
 int SetRoughness(lua_State* L) {
+    RefuseDuringCalculation(L, "set a roughness");
     const int entry = CheckHomogeneousName(L, 1);
-    const double sigma = CheckNonNegative(L, 2, "roughness (Angstrom)");
+    const double sigma = CheckNumberInRange(L, 2, "SetRoughness", "roughness", 0.0,
+                                            limits::kMaxThickness, "Angstrom");
     Sim(L).layers[entry].faceRoughness = sigma;
     return 0;
 }

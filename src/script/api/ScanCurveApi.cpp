@@ -1,23 +1,29 @@
 // vovu.scan.Reflectivity(qz, options) and vovu.scan.Energies(energies,
-// options): scans of the current state on a model frozen once
-// (results/Scans.h), returned as arrays.  They leave the state, its stored
-// intensities and its layer index untouched.
+// options): scans of the current state on its frozen model
+// (results/Scans.h), the points on the run's thread pool, returned as
+// arrays.  They leave the state, its stored intensities and its layer index
+// untouched.  Both are calculations (CCalculationScope): a factor function
+// cannot start one, and nothing may change the state while they run.
 //
 // Options are a table of named fields; an unknown name is an error, so a
 // misspelt option is never silently ignored.
 #include "script/api/ScanCurveApi.h"
 
+#include "engine/Builder.h"
 #include "engine/Model.h"
 #include "results/Instrument.h"
 #include "results/Scans.h"
 #include "script/ApiHelpers.h"
 #include "script/ArrayArguments.h"
+#include "script/CalculationGuard.h"
+#include "script/ScriptContext.h"
 #include "setup/CSimulation.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +174,7 @@ CLight ScanLight(lua_State* L, const CScanOptions& options) {
 // (1/Angstrom, 0 < q_z <= 2 k0) of the array, at the current energy, through
 // the instrument of the options.
 int Reflectivity(lua_State* L) {
+    CCalculationScope calculation(L, "run vovu.scan.Reflectivity");
     const std::vector<double> q = CheckNumberArray(L, 1);
     const double k0 = Sim(L).light.k0;
     for (size_t i = 0; i < q.size(); ++i)
@@ -190,13 +197,13 @@ int Reflectivity(lua_State* L) {
     std::vector<double> out(q.size());
     bool ok;
     {
-        const CModel model = FreezeModel(Sim(L));
-        CWorkspaceLease lease(L);
-        ok = ReflectivityCurve(model, light, options.instrument, q.data(),
-                               static_cast<int>(q.size()), lease.Get(), out.data());
+        ScriptContext& context = Context(L);
+        const std::shared_ptr<const CModel> model = FrozenModel(context);
+        ok = ReflectivityCurve(*model, light, options.instrument, q.data(),
+                               static_cast<int>(q.size()), JobPool(context), context.workers,
+                               out.data());
     }
-    if (!ok)
-        return luaL_error(L, "Error in Reflectivity: the film structure could not be evaluated");
+    if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     PushNumberArray(L, out);
     return 1;
 }
@@ -204,6 +211,7 @@ int Reflectivity(lua_State* L) {
 // Energies(energies, options): the reflected intensity of one beam (option
 // beam, default 0) at each energy (eV) of the array, angles as they are.
 int Energies(lua_State* L) {
+    CCalculationScope calculation(L, "run vovu.scan.Energies");
     const std::vector<double> energies = CheckNumberArray(L, 1);
     for (size_t i = 0; i < energies.size(); ++i)
         if (!(energies[i] > 0.0 && std::isfinite(energies[i])))
@@ -218,13 +226,13 @@ int Energies(lua_State* L) {
     std::vector<double> out(energies.size());
     bool ok;
     {
-        const CModel model = FreezeModel(Sim(L));
-        CWorkspaceLease lease(L);
-        ok = EnergyCurve(model, light, energies.data(), static_cast<int>(energies.size()),
+        ScriptContext& context = Context(L);
+        const std::shared_ptr<const CModel> model = FrozenModel(context);
+        ok = EnergyCurve(*model, light, energies.data(), static_cast<int>(energies.size()),
                          options.beam, options.instrument.scale, options.instrument.background,
-                         lease.Get(), out.data());
+                         JobPool(context), context.workers, out.data());
     }
-    if (!ok) return luaL_error(L, "Error in Energies: the film structure could not be evaluated");
+    if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     PushNumberArray(L, out);
     return 1;
 }

@@ -4,6 +4,7 @@
 // footprint, scale and background by their formulas.
 #include "engine/Model.h"
 #include "engine/Workspace.h"
+#include "parallel/ThreadPool.h"
 #include "results/Calculation.h"
 #include "results/Scans.h"
 #include "setup/CSimulation.h"
@@ -42,7 +43,7 @@ struct Sample {
     std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& q) {
         std::vector<double> out(q.size());
         EXPECT_TRUE(ReflectivityCurve(model, sim.light, instrument, q.data(),
-                                      static_cast<int>(q.size()), ws, out.data()));
+                                      static_cast<int>(q.size()), pool, spaces, out.data()));
         return out;
     }
     // int R(q') N(q' - q; sigma) dq', trapezoid rule on 2001 points over
@@ -60,6 +61,8 @@ struct Sample {
     }
     CModel model; // frozen from sim
     CWorkspace ws;
+    CThreadPool pool{2}; // the curves on two threads, the direct sums on this one
+    CWorkspaceSet spaces;
 };
 
 // Above the critical edge (0.08 1/Angstrom for Pt) and into the fringes of

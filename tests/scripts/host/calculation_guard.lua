@@ -43,6 +43,9 @@ local all = {
   {"slab.CreateHom", vovu.slab.CreateHom, "H", "0"},
   {"slab.CreateInterface", vovu.slab.CreateInterface, "I", "0", "0", 10, 3, 1},
   {"slab.Clear", vovu.slab.Clear},
+  {"slab.CreateMaterial", vovu.slab.CreateMaterial, "M", "Si", 2.33, 10},
+  {"slab.SetSubstrate", vovu.slab.SetSubstrate},
+  {"slab.SetRoughness", vovu.slab.SetRoughness, "H", 1},
   {"ExpandStructure", ExpandStructure},
   {"rl.Set", vovu.rl.Set, Vec2(4, 0), Vec2(0, 4), 4},
   {"rl.AddReciprocalLatticeVector", vovu.rl.AddReciprocalLatticeVector, 1, 0},
@@ -69,6 +72,8 @@ local all = {
   {"GetLayeredField", GetLayeredField},
   {"queue.Run", vovu.queue.Run},
   {"queue.CalcFields", vovu.queue.CalcFields},
+  {"scan.Reflectivity", vovu.scan.Reflectivity, {0.1}},
+  {"scan.Energies", vovu.scan.Energies, {8000}},
   {"fit.LM", vovu.fit.LM, 5, 1},
   {"fit.Iterate", vovu.fit.Iterate, 1},
   -- reading, and making new atoms, stays allowed

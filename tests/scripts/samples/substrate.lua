@@ -99,6 +99,6 @@ print("fields", ok, without[2] < 1)
 -- evaluation error of the build.
 vovu.slab.SetStructure("C")
 vovu.slab.CreateCrystal("Si", "0")
-vovu.Scatter()
+print(pcall(vovu.Scatter))
 vovu.slab.CreateMaterial("Si", "Si", 2.33, 0)
 vovu.PrintStatus()
