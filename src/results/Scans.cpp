@@ -6,7 +6,7 @@
 #include "parallel/ThreadPool.h"
 #include "results/Calculation.h"
 #include "setup/CLight.h"
-#include "setup/SpecularGeometry.h"
+#include "setup/ReflectionGeometry.h"
 
 #include <cmath>
 #include <limits>

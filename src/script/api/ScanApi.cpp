@@ -3,7 +3,7 @@
 #include "script/ApiHelpers.h"
 #include "script/ArrayArguments.h"
 #include "setup/CSimulation.h"
-#include "setup/SpecularGeometry.h"
+#include "setup/ReflectionGeometry.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "results/Scans.h"
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
-#include "setup/SpecularGeometry.h"
+#include "setup/ReflectionGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "fit/DataFile.h"
-#include "setup/SpecularGeometry.h"
+#include "setup/ReflectionGeometry.h"
 
 #include <gtest/gtest.h>
 

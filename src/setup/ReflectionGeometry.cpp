@@ -1,4 +1,4 @@
-#include "setup/SpecularGeometry.h"
+#include "setup/ReflectionGeometry.h"
 
 #include "base/Constants.h"
 
