@@ -3,6 +3,8 @@
 // number of nodes and their range.
 #include "results/Instrument.h"
 
+#include "support/DirectConvolution.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,18 +35,8 @@ void Model(const double* nodes, int count, double* values) {
         values[i] = FilmReflectivity(nodes[i]);
 }
 
-// int R(q') N(q' - q; sigma) dq' by the trapezoid rule on 16001 points over
-// +-8 sigma.
 double DirectConvolution(double q, double sigma) {
-    const int n = 16001;
-    const double h = 16 * sigma / (n - 1);
-    double sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const double x = -8 * sigma + i * h;
-        const double w = (i == 0 || i == n - 1) ? 0.5 : 1.0;
-        sum += w * FilmReflectivity(q + x) * std::exp(-x * x / (2 * sigma * sigma));
-    }
-    return sum * h / (std::sqrt(2 * M_PI) * sigma);
+    return DirectGaussianConvolution(FilmReflectivity, q, sigma, 16001, 8);
 }
 
 std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& q) {

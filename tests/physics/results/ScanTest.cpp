@@ -11,6 +11,8 @@
 #include "setup/LayerList.h"
 #include "setup/ReflectionGeometry.h"
 
+#include "support/DirectConvolution.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,18 +48,8 @@ struct Sample {
                                       static_cast<int>(q.size()), pool, spaces, out.data()));
         return out;
     }
-    // int R(q') N(q' - q; sigma) dq', trapezoid rule on 2001 points over
-    // +-7 sigma.
     double DirectConvolution(double q, double sigma) {
-        const int n = 2001;
-        const double h = 14 * sigma / (n - 1);
-        double sum = 0;
-        for (int i = 0; i < n; ++i) {
-            const double x = -7 * sigma + i * h;
-            const double w = (i == 0 || i == n - 1) ? 0.5 : 1.0;
-            sum += w * R(q + x) * std::exp(-x * x / (2 * sigma * sigma));
-        }
-        return sum * h / (std::sqrt(2 * M_PI) * sigma);
+        return DirectGaussianConvolution([this](double x) { return R(x); }, q, sigma, 2001, 7);
     }
     CModel model; // frozen from sim
     CWorkspace ws;
