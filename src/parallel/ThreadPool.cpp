@@ -1,5 +1,7 @@
 #include "parallel/ThreadPool.h"
 
+#include <sched.h>
+
 CThreadPool::CThreadPool(int threads) {
     for (int w = 1; w < threads; ++w)
         m_workers.emplace_back([this, w] { WorkerLoop(w); });
@@ -110,6 +112,13 @@ bool CThreadPool::Run(int count, const Job& job, const Finished& finished) {
 
 int ResolveThreadCount(int requested) {
     if (requested > 0) return requested;
+    // The cores this process may run on: an MPI launcher or a batch system
+    // that binds each rank to its own cores, or taskset, narrows them.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0) return count;
+    }
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? static_cast<int>(cores) : 1;
 }

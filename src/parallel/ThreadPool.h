@@ -80,5 +80,6 @@ private:
 bool ParseThreadCount(const char* text, int maxCount, int* count);
 
 // The thread count a setting stands for: `requested` when positive, else
-// every core the system reports (at least 1).
+// every core this process may run on (its CPU affinity, which MPI launchers
+// and batch systems narrow to a rank's own cores; at least 1).
 int ResolveThreadCount(int requested);

@@ -2,6 +2,7 @@
 
 #include "engine/Model.h"
 #include "engine/Workspace.h"
+#include "parallel/RankJobs.h"
 #include "parallel/ThreadPool.h"
 #include "results/Calculation.h"
 #include "results/Fields.h"
@@ -12,20 +13,18 @@
 
 namespace {
 
-// Job 0 on the calling thread first, then the others on the pool.  Whether a
-// film can be built depends on its texts only, never on the light, so a film
-// that cannot be built fails in job 0 and its message is written once, as in
-// a serial loop, instead of once per worker.
-bool RunFirstAlone(CThreadPool& pool, int count, const CThreadPool::Job& job,
-                   const CThreadPool::Finished& finished = CThreadPool::Finished()) {
-    if (count <= 0) return true;
-    if (!job(0, 0)) return false;
-    if (finished) finished(0);
-    return pool.Run(
-        count - 1, [&job](int j, int worker) { return job(j + 1, worker); },
-        [&finished](int j) {
-            if (finished) finished(j + 1);
-        });
+void PackValues(const CVector<double>& values, std::vector<double>& out) {
+    out.push_back(values.size());
+    for (int i = 0; i < values.size(); ++i)
+        out.push_back(values[i]);
+}
+
+CVector<double> UnpackValues(CPackedReader& in) {
+    const double count = in.Next();
+    CVector<double> values;
+    for (double i = 0; i < count; ++i)
+        values.push_back(in.Next());
+    return values;
 }
 
 } // namespace
@@ -37,7 +36,7 @@ bool RunQueue(const CModel& model, CQueue& queue, CThreadPool& pool, CWorkspaceS
     CThreadPool& runner = model.serialOnly ? serial : pool;
     spaces.Resize(runner.Threads());
     std::vector<CResult> results(count);
-    const bool ok = RunFirstAlone(
+    const bool ok = RunOnRanks(
         runner, count,
         [&](int j, int worker) {
             // The light is the calculation's own copy: the queue is the script's.
@@ -47,6 +46,14 @@ bool RunQueue(const CModel& model, CQueue& queue, CThreadPool& pool, CWorkspaceS
         },
         [quiet](int j) {
             if (!quiet) std::printf("finished %i\n", j);
+        },
+        [&](int j, std::vector<double>& out) {
+            PackValues(results[j].reflected, out);
+            PackValues(results[j].transmitted, out);
+        },
+        [&](int j, CPackedReader& in) {
+            results[j].reflected = UnpackValues(in);
+            results[j].transmitted = UnpackValues(in);
         });
     if (!ok) return false;
     for (int j = 0; j < count; ++j) {
@@ -93,47 +100,42 @@ private:
 
 } // namespace
 
-namespace {
-
-// The serial walk: sim and notice follow the jobs one by one, for atoms
-// whose script functions may look at the state.
-bool CalcFieldsInOrder(CSimulation& sim, CQueue& queue, CWorkspace& ws, const SlabNotice& notice) {
-    CRestoreOnFailure restore(sim);
-    CVector<CVector<double>> fields;
-    for (int i = 0; i < queue.size(); ++i) {
-        sim.fieldFactors = queue[i].fields;
-        sim.light = queue[i].light;
-        sim.activeJob = i;
-        const CModel model = FreezeModel(sim);
-        const CLight light = sim.light;
-        CVector<double> values = sim.fieldFactors;
-        if (!ComputeLayerFields(model, light, ws, values, notice)) return false;
-        sim.fieldFactors = values;
-        fields.push_back(values);
-    }
-    for (int i = 0; i < queue.size(); ++i)
-        queue[i].fields = fields[i];
-    restore.Done();
-    return true;
-}
-
-} // namespace
-
 bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
                      const SlabNotice& notice) {
     const CModel model = FreezeModel(sim);
-    spaces.Resize(pool.Threads());
-    if (model.serialOnly) return CalcFieldsInOrder(sim, queue, spaces.At(0), notice);
-
+    CThreadPool serial(1);
+    CThreadPool& runner = model.serialOnly ? serial : pool;
+    spaces.Resize(runner.Threads());
+    CRestoreOnFailure restore(sim);
     const int count = queue.size();
     std::vector<CVector<double>> fields(count);
-    const bool ok = RunFirstAlone(pool, count, [&](int i, int worker) {
-        // Each job starts from its own values, as the serial walk does.
-        fields[i] = queue[i].fields;
-        const CLight light = queue[i].light;
-        return ComputeLayerFields(model, light, spaces.At(worker), fields[i]);
-    });
+    const bool ok = RunOnRanks(
+        runner, count,
+        [&](int i, int worker) {
+            if (!model.serialOnly) {
+                // Each job starts from its own values, as the serial walk does.
+                fields[i] = queue[i].fields;
+                const CLight light = queue[i].light;
+                return ComputeLayerFields(model, light, spaces.At(worker), fields[i]);
+            }
+            // The serial walk: sim and notice follow the jobs one by one, for
+            // atoms whose script functions may look at the state.
+            sim.fieldFactors = queue[i].fields;
+            sim.light = queue[i].light;
+            sim.activeJob = i;
+            const CModel jobModel = FreezeModel(sim);
+            const CLight light = sim.light;
+            CVector<double> values = sim.fieldFactors;
+            if (!ComputeLayerFields(jobModel, light, spaces.At(0), values, notice)) return false;
+            sim.fieldFactors = values;
+            fields[i] = values;
+            return true;
+        },
+        CThreadPool::Finished(),
+        [&](int i, std::vector<double>& out) { PackValues(fields[i], out); },
+        [&](int i, CPackedReader& in) { fields[i] = UnpackValues(in); });
     if (!ok) return false;
+    restore.Done();
     if (count == 0) return true;
     for (int i = 0; i < count; ++i)
         queue[i].fields = fields[i];

@@ -31,10 +31,12 @@ using CQueue = CVector<CQueueJob>;
 // was built: a film that cannot be built stops the run (specific message
 // written), returns false and leaves every job as it was.
 //
-// The jobs run on the pool, worker w calculating in spaces.At(w); each job's
+// The jobs are split across the MPI ranks (parallel/RankJobs.h; alone, one
+// rank holds them all) and run on each rank's pool, worker w calculating in
+// spaces.At(w); afterwards every rank holds every job's results.  Each job's
 // result depends only on the model and its light, so the results are the
-// same bit for bit whatever the thread count, and the "finished" lines come
-// in job order.  A model that is serialOnly (atoms calling script functions,
+// same bit for bit whatever the rank and thread counts, and the "finished"
+// lines come once (from rank 0), in job order.  A model that is serialOnly (atoms calling script functions,
 // which run on the interpreter's thread) runs every job on the calling
 // thread, in order, in spaces.At(0).  An error thrown by a job (CError, out
 // of memory) ends the run as in a serial loop: the lines of the jobs before
@@ -55,12 +57,16 @@ void ActivateJob(CSimulation& sim, const CQueue& queue, int i);
 // after any error that leaves the calculation, the jobs and sim's light,
 // field values and active job are as they were before the call.
 //
+// The jobs are split across the MPI ranks as for RunQueue; every rank ends
+// with every job's field values and the same sim.
+//
 // When no atom calls script functions, nothing can observe sim while the
 // jobs run, and the field calculation reads neither sim's light nor its field
 // values: the model is frozen once and the jobs run on the pool (worker w in
 // spaces.At(w)); afterwards sim gets the last job's light, field values and
 // index, and notice gets 0 when the film has entries, as after the serial
-// loop.  With such atoms (model serialOnly) the jobs run in order on the
-// calling thread, with sim and notice updated job by job as described first.
+// loop.  With such atoms (model serialOnly) each rank runs its jobs in order
+// on the calling thread, with sim and notice updated job by job as described
+// first, and ends as the others do.
 bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
                      const SlabNotice& notice = SlabNotice());

@@ -7,6 +7,7 @@
 #include "script/api/DataApi.h"
 #include "script/api/FitApi.h"
 #include "script/api/IoApi.h"
+#include "script/api/MpiApi.h"
 #include "script/api/QueueApi.h"
 #include "script/api/ResultsApi.h"
 #include "script/api/SampleApi.h"
@@ -58,7 +59,7 @@ void BuildConstantTables(lua_State* L) {
 // adds its functions.
 void CreateVovuTable(lua_State* L) {
     lua_newtable(L);
-    for (const char* name : {"light", "atom", "slab", "rl", "queue", "fit", "scan", "io", "data"}) {
+    for (const char* name : {"light", "atom", "slab", "rl", "queue", "fit", "scan", "io", "data", "mpi"}) {
         lua_newtable(L);
         lua_setfield(L, -2, name);
     }
@@ -89,5 +90,6 @@ lua_State* CreateInterpreter(ScriptContext& context) {
     OpenScanApi(L);
     OpenScanCurveApi(L);
     OpenIoApi(L);
+    OpenMpiApi(L);
     return L;
 }

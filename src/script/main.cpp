@@ -2,6 +2,7 @@
 // films and multilayers by the layer method, driven by a Lua script.
 
 #include "base/StandardOutput.h"
+#include "parallel/Mpi.h"
 #include "script/Runner.h"
 #include "setup/CSimulation.h"
 
@@ -10,6 +11,8 @@
 int main(int argc, char** argv) {
     // Output that cannot be written ends the run with status 1 (checked at exit).
     InstallStandardOutput();
+    // Under an MPI launcher: one rank of many (parallel/Mpi.h).
+    StartMpi(&argc, &argv);
     int status;
     {
         CSimulation simulation;

@@ -3,6 +3,7 @@
 #include "base/Limits.h"
 #include "engine/Builder.h"
 #include "engine/Model.h"
+#include "parallel/Mpi.h"
 #include "parallel/ThreadPool.h"
 #include "results/Fields.h"
 #include "results/Queue.h"
@@ -41,6 +42,7 @@ int Run(lua_State* L) {
     bool ok;
     {
         ScriptContext& context = Context(L);
+        AgreeOnCall("vovu.queue.Run", context.queue.size(), context.stateVersion);
         const std::shared_ptr<const CModel> model = FrozenModel(context);
         ok = RunQueue(*model, context.queue, JobPool(context), context.workers, context.queueQuiet);
     }
@@ -71,6 +73,7 @@ int CalcFields(lua_State* L) {
     bool ok;
     {
         ScriptContext& context = Context(L);
+        AgreeOnCall("vovu.queue.CalcFields", context.queue.size(), context.stateVersion);
         MarkStateChanged(context); // the field values of the state change
         ok = CalcQueueFields(Sim(L), context.queue, JobPool(context), context.workers,
                              PublishLayerIndex(L));
