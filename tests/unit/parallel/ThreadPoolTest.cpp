@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -137,11 +139,22 @@ TEST(ThreadPool, ParsesTheThreadCountSetting) {
     EXPECT_FALSE(ParseThreadCount(nullptr, 256, &count));
 }
 
-// 0 stands for the cores (at least one); a positive count for itself.
+// 0 stands for the cores this process may run on (at least one), which an
+// MPI launcher or batch system narrows to a rank's own; a positive count for
+// itself.
 TEST(ThreadPool, ResolvesTheSetting) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
     EXPECT_GE(ResolveThreadCount(0), 1);
-    EXPECT_EQ(ResolveThreadCount(0), std::thread::hardware_concurrency() > 0
-                                         ? static_cast<int>(std::thread::hardware_concurrency())
-                                         : 1);
+    EXPECT_EQ(ResolveThreadCount(0), CPU_COUNT(&allowed));
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(ResolveThreadCount(0), 1);
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
     EXPECT_EQ(ResolveThreadCount(3), 3);
 }
