@@ -32,7 +32,8 @@ struct CMpiProcess {
     long calls = 0;             // AgreeOnCall so far on this rank
     int keptStderr = -1;        // memory file holding a quiet rank's standard error
     int realStderr = -1;        // the original standard error of a quiet rank
-    double exchangeSeconds = 0; // wall time in the exchanges
+    double waitSeconds = 0;     // wall time in AgreeOnCall and AllGatherValues
+    double transferSeconds = 0; // wall time in AllGatherDoubles
 };
 CMpiProcess g_mpi;
 
@@ -130,15 +131,20 @@ void EndMpi(int status, void*) {
     AbortAllRanks(status);
 }
 
+// Adds the wall time of its lifetime to a total.
 class CExchangeTimer {
 public:
-    CExchangeTimer() : m_start(std::chrono::steady_clock::now()) {}
+    explicit CExchangeTimer(double& total)
+        : m_total(total), m_start(std::chrono::steady_clock::now()) {}
     ~CExchangeTimer() {
-        g_mpi.exchangeSeconds +=
+        m_total +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     }
+    CExchangeTimer(const CExchangeTimer&) = delete;
+    CExchangeTimer& operator=(const CExchangeTimer&) = delete;
 
 private:
+    double& m_total;
     std::chrono::steady_clock::time_point m_start;
 };
 
@@ -186,7 +192,7 @@ int MpiSize() {
 
 void AgreeOnCall(const char* call, long jobs, long stateChanges) {
     if (!g_mpi.started) return;
-    CExchangeTimer timer;
+    CExchangeTimer timer(g_mpi.waitSeconds);
     CCallRecord mine{};
     std::snprintf(mine.call, sizeof mine.call, "%s", call);
     mine.sequence = ++g_mpi.calls;
@@ -203,7 +209,7 @@ void AgreeOnCall(const char* call, long jobs, long stateChanges) {
 
 std::vector<long> AllGatherValues(long value) {
     if (!g_mpi.started) return {value};
-    CExchangeTimer timer;
+    CExchangeTimer timer(g_mpi.waitSeconds);
     std::vector<long> all(static_cast<size_t>(g_mpi.size));
     MPI_Allgather(&value, 1, MPI_LONG, all.data(), 1, MPI_LONG, MPI_COMM_WORLD);
     return all;
@@ -216,7 +222,7 @@ void AllGatherDoubles(const std::vector<double>& mine, std::vector<double>& all,
         counts.assign(1, static_cast<int>(mine.size()));
         return;
     }
-    CExchangeTimer timer;
+    CExchangeTimer timer(g_mpi.transferSeconds);
     if (mine.size() > static_cast<size_t>(INT_MAX))
         Fail("Error: too many results to exchange between the ranks (%zu values)\n", mine.size());
     const int count = static_cast<int>(mine.size());
@@ -237,6 +243,10 @@ void AllGatherDoubles(const std::vector<double>& mine, std::vector<double>& all,
                    MPI_DOUBLE, MPI_COMM_WORLD);
 }
 
-double MpiExchangeSeconds() {
-    return g_mpi.exchangeSeconds;
+double MpiWaitSeconds() {
+    return g_mpi.waitSeconds;
+}
+
+double MpiTransferSeconds() {
+    return g_mpi.transferSeconds;
 }

@@ -59,6 +59,8 @@ std::vector<long> AllGatherValues(long value);
 void AllGatherDoubles(const std::vector<double>& mine, std::vector<double>& all,
                       std::vector<int>& counts);
 
-// Wall time spent in the exchanges above since the start (seconds), for
-// benchmarks.
-double MpiExchangeSeconds();
+// Wall time (seconds) since the start, for benchmarks: in AgreeOnCall and
+// AllGatherValues, where the ranks also wait for each other (the slowest
+// rank sets the pace), and in AllGatherDoubles, which moves the results.
+double MpiWaitSeconds();
+double MpiTransferSeconds();
