@@ -24,7 +24,9 @@ public:
         m_error = error;
     }
     // Without a stop: count (beyond every job).
-    long Code(int count) const { return m_job < 0 ? long(count) * kKinds : m_job * kKinds + m_kind; }
+    long Code(int count) const {
+        return m_job < 0 ? long(count) * kKinds : m_job * kKinds + m_kind;
+    }
     std::exception_ptr Error() const { return m_error; }
 
 private:

@@ -36,12 +36,11 @@ using CQueue = CVector<CQueueJob>;
 // spaces.At(w); afterwards every rank holds every job's results.  Each job's
 // result depends only on the model and its light, so the results are the
 // same bit for bit whatever the rank and thread counts, and the "finished"
-// lines come once (from rank 0), in job order.  A model that is serialOnly (atoms calling script functions,
-// which run on the interpreter's thread) runs every job on the calling
-// thread, in order, in spaces.At(0).  An error thrown by a job (CError, out
-// of memory) ends the run as in a serial loop: the lines of the jobs before
-// it are written, the jobs keep their old results, and the error of the
-// first failing job is rethrown.
+// lines come once (from rank 0), in job order.  A model that is serialOnly (atoms calling script
+// functions, which run on the interpreter's thread) runs every job on the calling thread, in order,
+// in spaces.At(0).  An error thrown by a job (CError, out of memory) ends the run as in a serial
+// loop: the lines of the jobs before it are written, the jobs keep their old results, and the error
+// of the first failing job is rethrown.
 bool RunQueue(const CModel& model, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
               bool quiet = false);
 

@@ -59,7 +59,8 @@ void BuildConstantTables(lua_State* L) {
 // adds its functions.
 void CreateVovuTable(lua_State* L) {
     lua_newtable(L);
-    for (const char* name : {"light", "atom", "slab", "rl", "queue", "fit", "scan", "io", "data", "mpi"}) {
+    for (const char* name :
+         {"light", "atom", "slab", "rl", "queue", "fit", "scan", "io", "data", "mpi"}) {
         lua_newtable(L);
         lua_setfield(L, -2, name);
     }

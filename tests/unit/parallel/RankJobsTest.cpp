@@ -14,7 +14,8 @@ TEST(RankBlock, ContiguousBalancedBlocksCoverEveryJob) {
     const struct {
         int count;
         int ranks;
-    } cases[] = {{0, 1}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {10, 3}, {11, 4}, {400, 2}, {7, 1}, {5, 8}};
+    } cases[] = {{0, 1},  {0, 3},  {1, 3},   {2, 3}, {3, 3},
+                 {10, 3}, {11, 4}, {400, 2}, {7, 1}, {5, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " jobs on " << c.ranks << " ranks");
         int next = 0;
