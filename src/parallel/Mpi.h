@@ -21,10 +21,10 @@
 // agree that they all reached the end of the script (AgreeOnCall), then shut
 // MPI down.  Any other end (a fatal error, a script error, a failed
 // agreement) flushes the streams, writes the kept-back standard error and
-// ends every rank with MPI_Abort and the exit status.  A rank other than 0
-// waits half a second before it does so: when every rank fails alike (the
-// usual case, every rank running the same script), rank 0's message is the
-// one shown.
+// ends every rank with MPI_Abort and the exit status.  A rank that kept its
+// standard error back waits half a second before it does so: when every rank
+// fails alike (the usual case, every rank running the same script), rank 0's
+// message is the one shown.
 //
 // Every function here is called on the thread that runs the script; the
 // thread pool's workers never make MPI calls.

@@ -25,6 +25,13 @@ set(ENV{OMPI_MCA_btl} "self,vader")
 set(ENV{OMPI_MCA_btl_vader_single_copy_mechanism} "none")
 set(ENV{OMPI_MCA_rmaps_base_oversubscribe} 1)
 unset(ENV{TESSARIN_ALL_RANKS})
+# Under AddressSanitizer (scripts/test --sanitize) the ranks run without leak
+# detection: Open MPI does not free everything it allocates (some of it in
+# plugins already unloaded at exit, which no suppression can name).  The run
+# alone of SAME keeps leak detection for the program's own code.
+set(asan_alone "$ENV{ASAN_OPTIONS}")
+set(asan_ranks "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+set(ENV{ASAN_OPTIONS} "${asan_ranks}")
 set(launch ${MPIEXEC} -n ${RANKS})
 
 function(fail text)
@@ -33,8 +40,10 @@ endfunction()
 
 if(MODE STREQUAL "SAME")
   set(ENV{TESSARIN_TEST_RANKS} 1)
+  set(ENV{ASAN_OPTIONS} "${asan_alone}")
   execute_process(COMMAND ${PROGRAM} ${file} WORKING_DIRECTORY ${dir}
                   RESULT_VARIABLE status1 OUTPUT_VARIABLE out1 ERROR_VARIABLE err1 TIMEOUT 300)
+  set(ENV{ASAN_OPTIONS} "${asan_ranks}")
   if(NOT status1 STREQUAL "0" OR out1 STREQUAL "")
     fail("alone: status ${status1}\n${out1}\n${err1}")
   endif()
