@@ -68,6 +68,6 @@ void BM_QueueOnRanks(benchmark::State& state) {
     state.counters["transfer_us"] = perJob * (MpiTransferSeconds() - transferBefore);
     state.counters["wait_us"] = perJob * (MpiWaitSeconds() - waitBefore);
 }
-BENCHMARK(BM_QueueOnRanks)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueueOnRanks)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
