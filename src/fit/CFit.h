@@ -13,14 +13,18 @@
 #include "base/CVector.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
-// One fit variable: its current value, the simplex step and the bounds.  The
-// bounds and the step matter only to the simplex search.
+// One fit variable: its current value, the simplex step, the bounds and an
+// optional name.  The step matters only to the simplex search; every
+// minimiser keeps to the bounds (each in its own way: see its header).
 struct CFitVariable {
     double value = 0.0; // current value; the start value given by the script
     double step = 0.0;  // initial simplex step in this coordinate
     double upper = 1e10;
     double lower = -1e10;
+    std::string name; // "" for none; else unique among the fit's variables
 };
 
 class CFit {
@@ -44,6 +48,8 @@ public:
     bool restart = true;               // the next step builds a new simplex
     bool simplexRunning = false;       // a simplex search is under way (FitApi.cpp)
     bool lmRunning = false;            // a Levenberg-Marquardt fit is under way (FitApi.cpp)
+    bool deRunning = false;            // a differential evolution is under way (FitApi.cpp)
+    long evaluations = 0;              // calls of Evaluate by the simplex search (Simplex.h)
 };
 
 // The error for the m parameters (the variables' values, in list order).
@@ -52,9 +58,15 @@ using ScalarErrorFunction = std::function<double(const double* params, int m)>;
 using VectorErrorFunction =
     std::function<void(const double* params, int m, double* residuals, int n)>;
 
-// A fit problem whose error is a pair of callables: the scalar form for the
-// simplex search, the residual form for the Levenberg-Marquardt fit.  Both
-// must be installed before a fit runs; whatever they throw propagates.
+// The error in either form for the m parameters: true with the number in
+// *number (residuals emptied), or false with the residuals in *residuals.
+using AnyErrorFunction = std::function<bool(const double* params, int m, double* number,
+                                            std::vector<double>* residuals)>;
+
+// A fit problem whose error is a set of callables: the scalar form for the
+// simplex search, the residual form for the Levenberg-Marquardt fit, either
+// form for the differential evolution.  They must be installed before a fit
+// runs; whatever they throw propagates.
 class CCallableFit : public CFit {
 public:
     // scalarError with the variables' values.
@@ -62,4 +74,5 @@ public:
 
     ScalarErrorFunction scalarError;
     VectorErrorFunction vectorError;
+    AnyErrorFunction anyError;
 };

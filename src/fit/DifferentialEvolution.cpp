@@ -203,3 +203,20 @@ MinimiseDifferentialEvolution(const DeObjective& objective, const std::vector<do
     };
     return MinimiseDifferentialEvolutionBatch(inOrder, lower, upper, start, settings, progress);
 }
+
+void PrintDeProgress(std::FILE* out, const CDeProgress& progress) {
+    std::fprintf(out, "DE generation %d: best chi2 %.6g, %ld evaluations, %.2f s\n",
+                 progress.generation, progress.best, progress.evaluations, progress.elapsedSeconds);
+    std::fflush(out);
+}
+
+const char* DeReasonText(int reason) {
+    switch (reason) {
+    case kDeConverged:
+        return "converged";
+    case kDeGenerationLimit:
+        return "generation limit";
+    default:
+        return "invalid";
+    }
+}

@@ -42,7 +42,7 @@ int EvaluateJacobian(const gsl_vector* x, void* data, gsl_matrix* J);
 double SumOfSquares(const gsl_vector* f);
 int ReasonAfterStep(int status, gsl_multifit_nlinear_workspace* w, double sumOfSquares);
 void FillStandardErrors(gsl_multifit_nlinear_workspace* w, int n, double sumOfSquares,
-                        CVector<double>& errors);
+                        CVector<double>& errors, CVector<double>& covariance);
 
 // call.values = f(call.params), counted.
 void Evaluate(CallbackData& call) {
@@ -111,20 +111,25 @@ int ReasonAfterStep(int status, gsl_multifit_nlinear_workspace* w, double sumOfS
     return 0;
 }
 
-// sqrt(diag((J^T J)^-1) * |f|^2 / (n - m)) with J at the current point.
+// sqrt(diag((J^T J)^-1) * |f|^2 / (n - m)) with J at the current point, and
+// the whole matrix (J^T J)^-1 * |f|^2 / (n - m) (NaN when there is no
+// residual variance).
 void FillStandardErrors(gsl_multifit_nlinear_workspace* w, int n, double sumOfSquares,
-                        CVector<double>& errors) {
+                        CVector<double>& errors, CVector<double>& covariance) {
     gsl_matrix* J = gsl_multifit_nlinear_jac(w);
     int m = static_cast<int>(J->size2);
     errors.assign(m, kNaN);
-    MatrixOwner covariance(gsl_matrix_alloc(m, m));
-    if (!covariance) throw std::bad_alloc(); // "out of memory" at the script boundary
+    covariance.assign(m * m, kNaN);
+    MatrixOwner inverse(gsl_matrix_alloc(m, m));
+    if (!inverse) throw std::bad_alloc(); // "out of memory" at the script boundary
     // epsrel 0: only exactly dependent columns are left out (their entries set to 0).
-    if (gsl_multifit_nlinear_covar(J, 0.0, covariance.get()) != GSL_SUCCESS) return;
+    if (gsl_multifit_nlinear_covar(J, 0.0, inverse.get()) != GSL_SUCCESS) return;
     double variance = n > m ? sumOfSquares / (n - m) : kNaN;
     for (int i = 0; i < m; ++i) {
-        double c = gsl_matrix_get(covariance.get(), i, i);
+        double c = gsl_matrix_get(inverse.get(), i, i);
         if (c > 0.0) errors[i] = std::sqrt(c * variance);
+        for (int j = 0; j < m; ++j)
+            covariance[i * m + j] = gsl_matrix_get(inverse.get(), i, j) * variance;
     }
 }
 
@@ -136,6 +141,8 @@ CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector
     CLmResult result;
     result.params = start;
     result.standardErrors.assign(m, kNaN);
+    result.covariance.assign(m * m, kNaN);
+    result.residuals = n;
     if (m == 0 || n < m) {
         std::fflush(stdout);
         if (m == 0)
@@ -192,13 +199,19 @@ CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector
     result.jacobianEvaluations = call.jacobians;
     for (int j = 0; j < m; ++j)
         result.params[j] = gsl_vector_get(w->x, j);
-    FillStandardErrors(w, n, sumOfSquares, result.standardErrors);
+    FillStandardErrors(w, n, sumOfSquares, result.standardErrors, result.covariance);
     return result;
 }
 
-void PrintLmReport(std::FILE* out, const CLmResult& result) {
+void PrintLmReport(std::FILE* out, const CLmResult& result, const CLmReportNotes& notes) {
     // NaN prints as "nan" whatever its sign bit.
     auto shown = [](double value) { return std::isnan(value) ? kNaN : value; };
+    auto name = [&notes](int i) {
+        return i < static_cast<int>(notes.names.size()) && !notes.names[i].empty()
+                   ? "  " + notes.names[i]
+                   : std::string();
+    };
+    const int m = result.params.size();
     const char* rule = "===============================================\n";
     std::fputs(rule, out);
     std::fputs(" Levenberg Marquardt report\n", out);
@@ -207,8 +220,41 @@ void PrintLmReport(std::FILE* out, const CLmResult& result) {
     std::fprintf(out, " final reason %i\n", result.reason);
     std::fprintf(out, " func eval: %i\n", result.functionEvaluations);
     std::fprintf(out, " jac eval:  %i\n", result.jacobianEvaluations);
-    for (int i = 0; i < result.params.size(); ++i)
-        std::fprintf(out, "  var %i: %f +-%f\n", i, shown(result.params[i]),
-                     shown(result.standardErrors[i]));
+    for (int i = 0; i < m; ++i)
+        std::fprintf(out, "  var %i: %f +-%f%s\n", i, shown(result.params[i]),
+                     shown(result.standardErrors[i]), name(i).c_str());
+    const double chi2 = result.finalSumOfSquares;
+    const double reduced = result.residuals > m ? chi2 / (result.residuals - m) : kNaN;
+    std::fprintf(out, " chi2: %g\n", shown(chi2));
+    std::fprintf(out, " reduced chi2: %g (%d residuals, %d variables)\n", shown(reduced),
+                 result.residuals, m);
+    if (notes.profileRise > 0.0)
+        for (int i = 0; i < m && i < static_cast<int>(notes.profileLower.size()) &&
+                        i < static_cast<int>(notes.profileUpper.size());
+             ++i)
+            std::fprintf(out, "  var %i range: %f to %f (chi2 + %g)%s\n", i,
+                         shown(notes.profileLower[i]), shown(notes.profileUpper[i]),
+                         notes.profileRise, name(i).c_str());
     std::fputs(rule, out);
+}
+
+const char* LmReasonText(int reason) {
+    switch (reason) {
+    case kLmSmallGradient:
+        return "small gradient";
+    case kLmSmallStep:
+        return "small step";
+    case kLmIterationLimit:
+        return "iteration limit";
+    case kLmSingular:
+        return "singular";
+    case kLmNoReduction:
+        return "no reduction";
+    case kLmSmallResidual:
+        return "small residual";
+    case kLmNonFinite:
+        return "not finite";
+    default:
+        return "not run";
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 // Writes the n residuals for the m parameters: residuals(params, out) with
 // params[0 .. m-1] and out[0 .. n-1].  It may raise a script error (a C++
@@ -34,6 +36,8 @@ struct CLmResult {
     int jacobianEvaluations = 0;      // every finite-difference Jacobian
     CVector<double> params;           // the fitted values (the start values if not run)
     CVector<double> standardErrors;   // sqrt of the covariance diagonal
+    CVector<double> covariance;       // m x m, row-major; NaN where it cannot be computed
+    int residuals = 0;                // n
 };
 
 // Minimises |f(p)|^2 over p, starting from `start` (m values), for a
@@ -53,6 +57,8 @@ struct CLmResult {
 // the Jacobian at the fitted values; the standard errors are the square roots
 // of its diagonal.  They are NaN for a variable on which the residuals do not
 // depend (singular J^T J), and all NaN when n = m (no residual variance).
+// The covariance is NaN throughout in those cases and when the fit did not
+// run; a variable left out as dependent has zero rows and columns.
 //
 // With no variables (m = 0) or fewer residuals than variables the fit is not
 // run: a message goes to standard error, the residual function is never
@@ -61,8 +67,23 @@ struct CLmResult {
 CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector<double>& start,
                                 int n, int itmax);
 
+// What the report adds to the fit's own numbers.
+struct CLmReportNotes {
+    std::vector<std::string> names; // per variable; "" (or missing) for none
+    double profileRise = 0.0;       // > 0: print the profile ranges below
+    std::vector<double> profileLower, profileUpper;
+};
+
 // Writes the report: a line of 47 '=', " Levenberg Marquardt report", the
 // initial and final |f|^2 (as "||e||_2"), the reason, the evaluation counts,
-// one line "  var %i: %f +-%f" per variable and the line of '=' again.
-// NaN values print as "nan".
-void PrintLmReport(std::FILE* out, const CLmResult& result);
+// one line "  var %i: %f +-%f" per variable (followed by two blanks and the
+// name for a named variable), " chi2: %g" (the final |f|^2) and
+// " reduced chi2: %g (%d residuals, %d variables)", with a profile one line
+// "  var %i range: %f to %f (chi2 + %g)" per variable (again with the name),
+// and the line of '=' again.  NaN values print as "nan".
+void PrintLmReport(std::FILE* out, const CLmResult& result, const CLmReportNotes& notes = {});
+
+// The short text of an LmReason for scripts: "not run", "small gradient",
+// "small step", "iteration limit", "singular", "no reduction",
+// "small residual", "not finite".
+const char* LmReasonText(int reason);

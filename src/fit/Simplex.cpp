@@ -68,6 +68,7 @@ void ClampToBounds(CVector<CFitVariable>& variables, double* x) {
 
 double EvaluatePoint(CFit& fit, double* x) {
     ClampToBounds(fit.variables, x);
+    ++fit.evaluations;
     fit.lastError = fit.Evaluate(fit.variables);
     return fit.lastError;
 }

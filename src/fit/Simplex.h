@@ -20,7 +20,7 @@ struct CFitVariable;
 void ClampToBounds(CVector<CFitVariable>& variables, double* x);
 
 // Clamps x (in place, m coordinates) and evaluates the fit there; the error
-// is stored in fit.lastError and returned.
+// is stored in fit.lastError and returned, and fit.evaluations counted up.
 double EvaluatePoint(CFit& fit, double* x);
 
 // One simplex step.  When fit.restart is set it first builds a new simplex

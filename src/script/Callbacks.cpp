@@ -134,11 +134,26 @@ lua_State* Call(lua_State* L, int ref, int argumentCount,
     return thread;
 }
 
-void PushParameterTable(lua_State* L, const double* params, int m) {
-    lua_createtable(L, 0, m);
+void PushParameterTable(lua_State* L, const double* params, int m, const ParameterNames* names) {
+    lua_createtable(L, 0, names != nullptr ? 2 * m : m);
     for (int i = 0; i < m; ++i) {
         lua_pushnumber(L, params[i]);
         lua_rawseti(L, -2, i);
+        if (names != nullptr && i < static_cast<int>(names->size()) && !(*names)[i].empty()) {
+            lua_pushnumber(L, params[i]);
+            lua_setfield(L, -2, (*names)[i].c_str());
+        }
+    }
+}
+
+// The residuals of the table at position 1 of thread, keys 1 to n.
+void ReadResiduals(lua_State* thread, double* residuals, int n) {
+    for (int i = 0; i < n; ++i) {
+        lua_rawgeti(thread, 1, i + 1); // at stack position 2
+        int isNumber = 0;
+        residuals[i] = lua_tonumberx(thread, 2, &isNumber);
+        if (!isNumber) WrongResult(thread, 2, "number", 2);
+        lua_pop(thread, 1);
     }
 }
 
@@ -160,8 +175,10 @@ Vec2 CallPairFunction(lua_State* L, int ref, double a, double b) {
     return result;
 }
 
-double CallScalarErrorFunction(lua_State* L, int ref, const double* params, int m) {
-    lua_State* thread = Call(L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m); });
+double CallScalarErrorFunction(lua_State* L, int ref, const double* params, int m,
+                               const ParameterNames* names) {
+    lua_State* thread =
+        Call(L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m, names); });
     int isNumber = 0;
     const double result = lua_tonumberx(thread, 1, &isNumber);
     if (!isNumber) WrongResult(thread, 1, "number", 1);
@@ -170,19 +187,36 @@ double CallScalarErrorFunction(lua_State* L, int ref, const double* params, int 
 }
 
 void CallVectorErrorFunction(lua_State* L, int ref, const double* params, int m, double* residuals,
-                             int n) {
-    lua_State* thread = Call(L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m); });
+                             int n, const ParameterNames* names) {
+    lua_State* thread =
+        Call(L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m, names); });
     if (lua_type(thread, 1) != LUA_TTABLE) WrongResult(thread, 1, "table", 1);
     const int length = static_cast<int>(lua_rawlen(thread, 1));
     if (length != n)
         throw CScriptError("returned array of error function must have size " + std::to_string(n) +
                            " but got " + std::to_string(length));
-    for (int i = 0; i < n; ++i) {
-        lua_rawgeti(thread, 1, i + 1); // at stack position 2
-        int isNumber = 0;
-        residuals[i] = lua_tonumberx(thread, 2, &isNumber);
-        if (!isNumber) WrongResult(thread, 2, "number", 2);
-        lua_pop(thread, 1);
-    }
+    ReadResiduals(thread, residuals, n);
     lua_settop(thread, 0);
+}
+
+bool CallAnyErrorFunction(lua_State* L, int ref, const double* params, int m,
+                          const ParameterNames* names, int maxResiduals, double* number,
+                          std::vector<double>* residuals) {
+    lua_State* thread =
+        Call(L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m, names); });
+    residuals->clear();
+    if (lua_type(thread, 1) == LUA_TNUMBER) {
+        *number = lua_tonumber(thread, 1);
+        lua_settop(thread, 0);
+        return true;
+    }
+    if (lua_type(thread, 1) != LUA_TTABLE) WrongResult(thread, 1, "number or table", 1);
+    const lua_Unsigned length = lua_rawlen(thread, 1);
+    if (length > static_cast<lua_Unsigned>(maxResiduals))
+        throw CScriptError("the error function returned more than " + std::to_string(maxResiduals) +
+                           " residuals");
+    residuals->resize(static_cast<size_t>(length));
+    ReadResiduals(thread, residuals->data(), static_cast<int>(length));
+    lua_settop(thread, 0);
+    return false;
 }

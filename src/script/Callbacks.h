@@ -25,6 +25,9 @@
 
 #include "base/Vec.h"
 
+#include <string>
+#include <vector>
+
 struct lua_State;
 
 constexpr int kNoCallback = -1;
@@ -36,10 +39,25 @@ int StoreCallback(lua_State* L);
 // Pair form: fn(a, b) must return a Vec2.
 Vec2 CallPairFunction(lua_State* L, int ref, double a, double b);
 
+// The names of the fit variables, by position ("" for an unnamed one): the
+// parameter table of the error functions also holds t[names[i]] = params[i]
+// for every named variable i < m.  nullptr: no names.
+using ParameterNames = std::vector<std::string>;
+
 // Scalar error function: fn(t) with t[0 .. m-1] = params must return a number.
-double CallScalarErrorFunction(lua_State* L, int ref, const double* params, int m);
+double CallScalarErrorFunction(lua_State* L, int ref, const double* params, int m,
+                               const ParameterNames* names = nullptr);
 
 // Vector error function: fn(t) must return a table of exactly n numbers,
 // written to residuals[0 .. n-1].
 void CallVectorErrorFunction(lua_State* L, int ref, const double* params, int m, double* residuals,
-                             int n);
+                             int n, const ParameterNames* names = nullptr);
+
+// Error function of either form: fn(t) returns a number (true, the number in
+// *number, residuals emptied) or a table of at most maxResiduals numbers
+// (keys 1 to its length; false, the numbers in *residuals).  Anything else
+// is the bad-argument error "number or table expected, got <type>"; a longer
+// table "the error function returned more than <max> residuals".
+bool CallAnyErrorFunction(lua_State* L, int ref, const double* params, int m,
+                          const ParameterNames* names, int maxResiduals, double* number,
+                          std::vector<double>* residuals);

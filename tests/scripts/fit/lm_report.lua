@@ -1,7 +1,13 @@
 -- The Levenberg-Marquardt report for a noise-free decay 3 exp(-0.25 t),
--- fitted from (1, 0.1); the variables keep their start values.
-vovu.fit.AddVariable(1, 0.5, 0, 10)
-vovu.fit.AddVariable(0.1, 0.05, 0, 1)
+-- fitted from (1, 0.1) within the bounds 0 to 10 and 0 to 1; the variables
+-- are left at the fitted values, where the error function is called once
+-- more after the fit.
+local function variables()
+  vovu.fit.Clear()
+  vovu.fit.AddVariable(1, 0.5, 0, 10)
+  vovu.fit.AddVariable(0.1, 0.05, 0, 1)
+end
+variables()
 local t = {}
 for i = 1, 20 do t[i] = i - 1 end
 local function decay(p)
@@ -14,10 +20,7 @@ vovu.fit.SetErrorFunction(function(p) calls = calls + 1 return decay(p) end)
 vovu.fit.LM(100, 20)
 print("error function calls", calls)
 
--- No iteration: the report at the start values, one Jacobian.
-vovu.fit.LM(0, 20)
-
--- A following simplex search starts where the fit started.
+-- A following simplex search starts where the fit ended.
 local first = true
 vovu.fit.SetErrorFunction(function(p)
   if first then print("simplex starts at", p[0], p[1]) end
@@ -25,3 +28,8 @@ vovu.fit.SetErrorFunction(function(p)
   return 0
 end)
 vovu.fit.Iterate(1)
+
+-- No iteration: the report at the start values, one Jacobian.
+variables()
+vovu.fit.SetErrorFunction(decay)
+vovu.fit.LM(0, 20)

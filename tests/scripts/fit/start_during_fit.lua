@@ -18,5 +18,5 @@ end
 run("LM", function() vovu.fit.LM(5, 2) end)
 run("LM", function() vovu.fit.Iterate(3) end)
 run("Iterate", function() vovu.fit.LM(5, 2) end)
--- After the fits, both start again.
-print(pcall(vovu.fit.Iterate, 1))
+-- After the fits, both start again (Iterate returns its result table).
+print(select("#", pcall(vovu.fit.Iterate, 1)), (pcall(vovu.fit.Iterate, 1)))
