@@ -30,9 +30,12 @@ run_example() {
     "$program" "$dir/$name.lua" >stdout.txt 2>stderr.txt
     status=$?
     [ "$status" = 0 ] || { cat stdout.txt stderr.txt >&2; fail "exit status $status"; }
-    # Element atoms announce their form factor on standard error; anything
-    # else there (errors, warnings) is a fault.
-    if grep -v '^Using f(q,E) = .* for element [A-Z][a-z]*$' stderr.txt | grep -q .; then
+    # Element atoms announce their form factor on standard error, and
+    # differential evolution its progress; anything else there (errors,
+    # warnings) is a fault.
+    if grep -v -e '^Using f(q,E) = .* for element [A-Z][a-z]*$' \
+            -e '^DE generation [0-9]*: best chi2 [^ ]*, [0-9]* evaluations, [0-9.]* s$' stderr.txt |
+            grep -q .; then
         cat stderr.txt >&2
         fail "unexpected messages on standard error"
     fi
