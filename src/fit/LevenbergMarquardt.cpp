@@ -186,17 +186,31 @@ CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector
         reason = kLmSingular;
     else if (sumOfSquares <= kTolerance)
         reason = kLmSmallResidual;
+    // The last point with finite residuals, kept for a fit that steps onto
+    // a point where they are not (the model broke down there).
+    CVector<double> lastFinite = start;
+    double lastFiniteSum = sumOfSquares;
     for (int k = 0; reason == 0 && k < itmax; ++k) {
         status = gsl_multifit_nlinear_iterate(w);
         sumOfSquares = SumOfSquares(w->f);
         reason = ReasonAfterStep(status, w, sumOfSquares);
+        if (std::isfinite(sumOfSquares)) {
+            for (int j = 0; j < m; ++j)
+                lastFinite[j] = gsl_vector_get(w->x, j);
+            lastFiniteSum = sumOfSquares;
+        }
     }
     if (reason == 0) reason = kLmIterationLimit;
 
-    result.finalSumOfSquares = sumOfSquares;
     result.reason = reason;
     result.functionEvaluations = call.evaluations;
     result.jacobianEvaluations = call.jacobians;
+    if (reason == kLmNonFinite && std::isfinite(lastFiniteSum)) {
+        result.params = lastFinite;
+        result.finalSumOfSquares = lastFiniteSum;
+        return result; // errors and covariance stay NaN
+    }
+    result.finalSumOfSquares = sumOfSquares;
     for (int j = 0; j < m; ++j)
         result.params[j] = gsl_vector_get(w->x, j);
     FillStandardErrors(w, n, sumOfSquares, result.standardErrors, result.covariance);

@@ -60,6 +60,10 @@ struct CLmResult {
 // The covariance is NaN throughout in those cases and when the fit did not
 // run; a variable left out as dependent has zero rows and columns.
 //
+// A fit that stops because a step reached a point with a non-finite residual
+// (7) returns the last point whose residuals were finite, with its |f|^2,
+// and NaN errors and covariance: the model broke down beyond it.
+//
 // With no variables (m = 0) or fewer residuals than variables the fit is not
 // run: a message goes to standard error, the residual function is never
 // called, and the result holds the start values, NaN sums and errors and

@@ -284,7 +284,7 @@ void PushFitResult(lua_State* L, const CFitResult& result, const std::vector<std
         lua_setfield(L, -2, "generations");
         lua_pushboolean(L, result.polished);
         lua_setfield(L, -2, "polished");
-        if (result.polished) {
+        if (!result.polishReason.empty()) {
             lua_pushstring(L, result.polishReason.c_str());
             lua_setfield(L, -2, "polish_reason");
         }
@@ -632,20 +632,37 @@ int DE(lua_State* L) {
         std::fprintf(stderr, "DE: no polish: %s\n",
                      residualCount == kNumber ? "the error function returns a number, not residuals"
                                               : "fewer residuals than variables");
+    bool keepEvolution = !canPolish;
     if (canPolish) {
         CFitRunning running(problem->lmRunning);
         CFitResult polished;
         const CLmResult lm = RunBoundedLm(L, options.itmax, residualCount, options.rise, polished);
-        polished.evolution = true;
-        polished.evaluations += result.evaluations;
-        polished.generations = result.generations;
-        polished.polished = true;
-        polished.polishReason = polished.reason;
-        polished.reason = result.reason;
-        result = polished;
-        if (!options.quiet) PrintLm(lm, result, names);
-        WarnLowerMinimum("DE", result);
-    } else {
+        if (!options.quiet) PrintLm(lm, polished, names);
+        if (polished.chi2 <= de.value) {
+            polished.evolution = true;
+            polished.evaluations += result.evaluations;
+            polished.generations = result.generations;
+            polished.polished = true;
+            polished.polishReason = polished.reason;
+            polished.reason = result.reason;
+            result = polished;
+            WarnLowerMinimum("DE", result);
+        } else {
+            // A polish that ended above the evolution's best (at a point
+            // where a residual is not finite) is discarded.
+            keepEvolution = true;
+            result.evaluations += polished.evaluations;
+            result.polishReason = polished.reason;
+            if (!options.quiet)
+                std::fprintf(stderr,
+                             "DE: the polish ended at chi2 = %g, above the evolution's "
+                             "%g: its result is discarded\n",
+                             polished.chi2, de.value);
+        }
+    }
+    if (keepEvolution) {
+        for (int i = 0; i < m; ++i)
+            problem->variables[i].value = de.params[i];
         CFitRunning running(problem->deRunning);
         std::vector<double> residuals;
         double number = 0.0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -160,6 +161,24 @@ TEST(LevenbergMarquardt, StopReasons) {
             EXPECT_EQ(calls, c.calls) << c.name;
         }
     }
+}
+
+// A step onto a point where the model breaks down (residuals NaN beyond
+// x = 0.8, minimum at 0.9): the fit stops with reason 7 at the last point
+// with finite residuals, not at the broken one, and gives no errors.
+TEST(LevenbergMarquardt, NonFiniteStepKeepsTheLastFinitePoint) {
+    ResidualFunction residuals = [](const double* p, double* r) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        r[0] = p[0] > 0.8 ? nan : p[0] - 0.9;
+        r[1] = 0.1;
+    };
+    CLmResult result = FitLevenbergMarquardt(residuals, Start({0.2}), 2, 50);
+    EXPECT_EQ(result.reason, kLmNonFinite);
+    EXPECT_LE(result.params[0], 0.8);
+    EXPECT_GE(result.params[0], 0.2);
+    const double x = result.params[0];
+    EXPECT_DOUBLE_EQ(result.finalSumOfSquares, (x - 0.9) * (x - 0.9) + 0.01);
+    EXPECT_TRUE(std::isnan(result.standardErrors[0]));
 }
 
 // A variable the residuals do not depend on has no finite standard error;
