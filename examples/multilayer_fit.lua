@@ -87,55 +87,48 @@ local startCurve = curve()
 -- The fit
 -------------------------------------------------------------------------------
 -- Residuals on a logarithmic scale, as usual for reflectivity spanning many
--- decades. The error function receives the parameters under the keys 0, 1.
-local best = {chi2 = math.huge}
+-- decades. The error function receives the parameters under their names.
 local function residuals(p)
-  setMultilayer(p[0], p[1])
+  setMultilayer(p.period, p.ratio)
   local model = curve()
-  local res, chi2 = {}, 0
-  for i = 1, #model do
-    res[i] = math.log(model[i] / data[i])
-    chi2 = chi2 + res[i] ^ 2
-  end
-  -- vovu.fit.LM reports its result but leaves the variables at their start
-  -- values, so keep the best point seen.
-  if chi2 < best.chi2 then best = {period = p[0], ratio = p[1], chi2 = chi2} end
-  return res, chi2
+  local res = {}
+  for i = 1, #model do res[i] = math.log(model[i] / data[i]) end
+  return res
 end
 
--- 1. Levenberg-Marquardt: start value, simplex step, bounds (the bounds and
---    step are used by Iterate only).
-vovu.fit.AddVariable(START_PERIOD, 0.05, 40, 60)
-vovu.fit.AddVariable(START_RATIO, 0.005, 0.1, 0.9)
-vovu.fit.SetErrorFunction(function(p) return (residuals(p)) end)
-vovu.fit.LM(30, #qz)                   -- prints its report
-local lm = best
-print(string.format("after LM:      period %.4f A, W fraction %.5f, chi2 %.5g",
-                    lm.period, lm.ratio, lm.chi2))
+-- 1. Levenberg-Marquardt: start value, simplex step, bounds, name. The fit
+--    keeps to the bounds, prints its report, leaves the variables at the
+--    fitted values and returns them with their errors.
+vovu.fit.AddVariable(START_PERIOD, 0.05, 40, 60, "period")
+vovu.fit.AddVariable(START_RATIO, 0.005, 0.1, 0.9, "ratio")
+vovu.fit.SetErrorFunction(residuals)
+local lm = vovu.fit.LM(30, #qz)
+print(string.format("after LM:      period %.4f +- %.4f A, W fraction %.5f +- %.5f, chi2 %.5g",
+                    lm.values.period, lm.errors.period, lm.values.ratio, lm.errors.ratio,
+                    lm.chi2))
 
--- 2. The bounded downhill simplex from the LM result: the same sum of
---    squares, no derivatives, every trial point kept inside the bounds. It
---    polishes the LM values and checks that no lower point lies within a few
---    steps (a fit caught in a side minimum, common in multilayer fits, would
---    move here or show a large chi2).
-vovu.fit.Clear()
-vovu.fit.AddVariable(lm.period, 0.02, 45, 55)
-vovu.fit.AddVariable(lm.ratio, 0.002, 0.3, 0.5)
+-- 2. The bounded downhill simplex from the LM result (the variables hold it
+--    now): the same sum of squares, no derivatives, every trial point kept
+--    inside the bounds. It polishes the LM values and checks that no lower
+--    point lies within a few steps (a fit caught in a side minimum, common in
+--    multilayer fits, would move here or show a large chi2).
 vovu.fit.SetErrorFunction(function(p)
-  local _, chi2 = residuals(p)
+  local chi2 = 0
+  for _, r in ipairs(residuals(p)) do chi2 = chi2 + r ^ 2 end
   return chi2
 end)
-vovu.fit.Iterate(SIMPLEX_STEPS)
+local simplex = vovu.fit.Iterate(SIMPLEX_STEPS)
+local best = simplex.chi2 < lm.chi2 and simplex or lm
 print(string.format("after Iterate: period %.4f A, W fraction %.5f, chi2 %.5g",
-                    best.period, best.ratio, best.chi2))
+                    simplex.values.period, simplex.values.ratio, simplex.chi2))
 print(string.format("true values:   period %.4f A, W fraction %.5f",
                     TRUE_PERIOD, TRUE_RATIO))
 
 -------------------------------------------------------------------------------
 -- Table: data, start model and fitted model
 -------------------------------------------------------------------------------
-setMultilayer(best.period, best.ratio)
+setMultilayer(best.values.period, best.values.ratio)
 local fitted = curve()
 vovu.io.WriteTable("multilayer_fit.dat", {"q_invA", "R_data", "R_start", "R_fit"}, qz, data,
                    startCurve, fitted)
-print(string.format("result: period %.6f ratio %.6f", best.period, best.ratio))
+print(string.format("result: period %.6f ratio %.6f", best.values.period, best.values.ratio))
