@@ -135,6 +135,41 @@ void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n) {
     Solve<SquaredModulusSize>(a, pivot, b, n);
 }
 
+void LuSolveMany(ComplexMatrix a, const int* pivot, Complex* b, int n, int count) {
+    using Size = SquaredModulusSize;
+    for (int i = 0; i < n - 1; ++i) {
+        Complex* bi = b + static_cast<long>(i) * count;
+        const int p = pivot[i] - 1;
+        if (p != i) {
+            Complex* bp = b + static_cast<long>(p) * count;
+            for (int c = 0; c < count; ++c) {
+                const Complex t = bi[c];
+                bi[c] = bp[c];
+                bp[c] = t;
+            }
+        }
+        for (int j = i + 1; j < n; ++j) {
+            const Complex f = a[j][i];
+            if (!(Size::Of(f) > Size::kSmall)) continue;
+            Complex* bj = b + static_cast<long>(j) * count;
+            for (int c = 0; c < count; ++c)
+                bj[c] -= f * bi[c];
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        Complex* bi = b + static_cast<long>(i) * count;
+        for (int k = i + 1; k < n; ++k) {
+            const Complex f = a[i][k];
+            const Complex* bk = b + static_cast<long>(k) * count;
+            for (int c = 0; c < count; ++c)
+                bi[c] -= f * bk[c];
+        }
+        const Complex d = a[i][i];
+        for (int c = 0; c < count; ++c)
+            bi[c] = bi[c] / d;
+    }
+}
+
 void LuFactorByModulus(ComplexMatrix a, int* pivot, int n) {
     Factor<ModulusSize>(a, pivot, n);
 }

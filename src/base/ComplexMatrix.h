@@ -59,6 +59,13 @@ void LuFactor(ComplexMatrix a, int* pivot, int n);
 // zero diagonal element makes the affected components non-finite.
 void LuSolve(ComplexMatrix a, const int* pivot, Complex* b, int n);
 
+// LuSolve for `count` right-hand sides at once: b holds N rows of `count`
+// values (row-major, row i at b + i * count), column j one right-hand side,
+// which becomes its solution.  Every column gets exactly the arithmetic of
+// LuSolve, so the results are the same bit for bit; the columns run side by
+// side in the inner loops.
+void LuSolveMany(ComplexMatrix a, const int* pivot, Complex* b, int n, int count);
+
 // LuFactor and LuSolve as they were before the squared-modulus test: every
 // size is the overflow-safe Modulus (a square root per element).  Kept as
 // the reference the faster pairing kernels are checked and timed against.

@@ -199,6 +199,8 @@ void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& sl
                        double layerValue, const BeamWaveVectors& beams, CScatterMatrix* out,
                        CSlabShared* shared) {
     const Complex K(light.k0);
+    // The kept copies of the atoms serve this model only.
+    if (shared != nullptr) shared->atoms.Bind(model.identity);
     if (model.Interatomic())
         ComputeSlabInteratomic(model.lmax, slab, K, light.k, model.lattice,
                                model.gaunt ? model.gaunt->Data() : nullptr, model.volumeCorrection,

@@ -122,15 +122,23 @@ void DLMKG(int lmax, double area, const Complex q[3], int s, Complex K, bool vol
 // ---------------------------------------------------------------------------
 
 CSlabWaves::CSlabWaves(int lmax, Complex K, const double k[3], const CReciprocalLattice& lattice,
-                       bool volumeCorrection)
-    : nbeams(lattice.N), lmax(lmax) {
+                       bool volumeCorrection) {
+    Compute(lmax, K, k, lattice, volumeCorrection);
+}
+
+void CSlabWaves::Compute(int l, Complex K, const double k[3], const CReciprocalLattice& lattice,
+                         bool volumeCorrection) {
     const bool reversed = k[2] < 0.0;
-    kx.assign(nbeams, Complex());
-    ky.assign(nbeams, Complex());
-    kz.assign(nbeams, Complex());
-    const CMultipoleAmplitudes empty(lmax);
-    incident.assign(2 * nbeams, empty);
-    outgoing.assign(2 * nbeams, empty);
+    if (nbeams != lattice.N || lmax != l || incident.size() != 2 * lattice.N) {
+        nbeams = lattice.N;
+        lmax = l;
+        kx.assign(nbeams, Complex());
+        ky.assign(nbeams, Complex());
+        kz.assign(nbeams, Complex());
+        const CMultipoleAmplitudes empty(lmax);
+        incident.assign(2 * nbeams, empty);
+        outgoing.assign(2 * nbeams, empty);
+    }
     for (int g = 0; g < nbeams; ++g) {
         kx[g] = Complex(k[0] + lattice.g[g].re);
         ky[g] = Complex(k[1] + lattice.g[g].im);
@@ -166,6 +174,92 @@ ComplexMatrix CSlabWaves::Target(CScatterMatrix* target, int in, int out) {
     return out == 1 ? target->Tb : target->Rb;
 }
 
+// ---------------------------------------------------------------------------
+// Working copies of the atoms
+// ---------------------------------------------------------------------------
+
+struct CAtomCopies::Entry {
+    const CAtom* original;
+    std::unique_ptr<CAtom> copy;
+};
+
+CAtomCopies::CAtomCopies() = default;
+CAtomCopies::~CAtomCopies() = default;
+
+void CAtomCopies::Bind(const std::shared_ptr<const int>& identity) {
+    // Two owners are the same when neither orders before the other; an
+    // expired owner keeps its control block, so no later model matches it.
+    if (m_bound && identity && !m_model.owner_before(identity) && !identity.owner_before(m_model))
+        return;
+    m_copies.clear();
+    m_model = identity;
+    m_bound = identity != nullptr;
+}
+
+CAtom* CAtomCopies::CopyOf(const CAtom* original) {
+    if (!m_bound) return nullptr;
+    // A model holds few distinct atoms; the list is searched from the most
+    // recently made copy, which is usually the one asked for next.
+    for (size_t i = m_copies.size(); i-- > 0;)
+        if (m_copies[i].original == original) return m_copies[i].copy.get();
+    m_copies.push_back(Entry{original, std::unique_ptr<CAtom>(original->Clone())});
+    ++m_made;
+    return m_copies.back().copy.get();
+}
+
+namespace {
+
+// The atom a slab routine works on: the kept copy of `original` when the
+// shared part has one, otherwise a clone owned here.
+class CWorkingAtom {
+public:
+    CWorkingAtom(CSlabShared& shared, const CAtom* original)
+        : m_atom(shared.atoms.CopyOf(original)) {
+        if (m_atom == nullptr) {
+            m_owned.reset(original->Clone());
+            m_atom = m_owned.get();
+        }
+    }
+    CAtom* operator->() const { return m_atom; }
+
+private:
+    CAtom* m_atom;
+    std::unique_ptr<CAtom> m_owned;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Scratch of the slab routines
+// ---------------------------------------------------------------------------
+
+struct CSlabShared::Scratch {
+    int lmax = -1;
+    int nbeams = -1;
+    CMultipoleAmplitudes scattered; // one wave's scattered multipoles
+    // The change of the dipole entry for each outgoing wave, for atoms
+    // whose charge scattering depends on the momentum transfer.
+    CVector<Complex> correction;
+    // Interatomic mode: the right-hand sides of both blocks, one column per
+    // incident wave and polarization (4 x beams columns), solved in place.
+    CVector<Complex> rhsA, rhsB;
+};
+
+CSlabShared::Scratch& CSlabShared::Work(int lmax, int nbeams) {
+    if (!m_scratch) m_scratch = std::make_unique<Scratch>();
+    Scratch& s = *m_scratch;
+    if (s.lmax != lmax || s.nbeams != nbeams) {
+        s.lmax = lmax;
+        s.nbeams = nbeams;
+        s.scattered = CMultipoleAmplitudes(lmax);
+        s.correction.assign(2 * nbeams, Complex());
+        const int blockSize = lmax * (lmax + 2); // largest block: every (l, m) of l >= 1
+        s.rhsA.assign(blockSize * 4 * nbeams, Complex());
+        s.rhsB.assign(blockSize * 4 * nbeams, Complex());
+    }
+    return s;
+}
+
 void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Complex K,
                             const double k[3], const CReciprocalLattice& lattice,
                             bool volumeCorrection, CScatterMatrix* target, CSlabShared* shared) {
@@ -176,14 +270,12 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
         std::unique_ptr<CSlabShared> local;
         if (shared == nullptr) shared = (local = std::make_unique<CSlabShared>()).get();
         const CSlabWaves& waves = shared->Waves(lmax, K, k, lattice, volumeCorrection);
-        CMultipoleAmplitudes scattered(lmax);
-        // The change of the dipole entry for each outgoing wave, for atoms
-        // whose charge scattering depends on the momentum transfer.
-        CVector<Complex> correction;
-        correction.assign(2 * nbeams, Complex());
+        CSlabShared::Scratch& work = shared->Work(lmax, nbeams);
+        CMultipoleAmplitudes& scattered = work.scattered;
+        CVector<Complex>& correction = work.correction;
         const int dipoleEnd = lmax >= 1 ? 4 : 1; // entries of l = 1: 1 ... 3
         for (int a = 0; a < slab.atoms.size(); ++a) {
-            std::unique_ptr<CAtom> atom(slab.atoms[a]->Clone());
+            const CWorkingAtom atom(*shared, slab.atoms[a]);
             atom->Prepare(lmax, K, layerValue);
             const bool transfer = atom->DependsOnTransfer();
             const Vec3& r = slab.positions[a];
@@ -252,80 +344,106 @@ double SMinus(int l, int m) {
     return std::sqrt(double((l + m) * (l - m + 1)));
 }
 
-// The interaction matrices of XMAT addressed by multipoles: X(l1, m1; l2, m2)
-// is the element in the row of (l1, m1) and the column of (l2, m2); 0 for a
-// multipole that does not exist.
-class CInteraction {
+// One term of an element of Omega: coefficient times the element of the
+// interaction matrix X_odd (odd) or X_even of XMAT at (row, column).
+struct COmegaTerm {
+    double coefficient;
+    bool odd;
+    int row;
+    int column;
+};
+
+// The terms of the elements of Omega, fixed by the cut-off alone.  X(l1, m1;
+// l2, m2) is the element of the interaction matrices of XMAT in the row of
+// (l1, m1) and the column of (l2, m2); a multipole that does not exist
+// gives no term.  Per element the terms are summed in the order written and
+// the sum is multiplied by the element's scale:
+//   same class:      scale N, terms m m' X(l',m'; l,m), s-(l,m) s-(l',m')/2
+//                    X(l',m'-1; l,m-1), s+(l,m) s+(l',m')/2 X(l',m'+1; l,m+1);
+//   different class: scale (2l+1) N, terms (-1)^m sqrt(8 pi/3) G+ s+(l',m')/2
+//                    X(l',m'+1; l-1,m+1), (-1)^(m+1) sqrt(8 pi/3) G- s-(l',m')/2
+//                    X(l',m'-1; l-1,m-1), m' sqrt((l+m)(l-m)/((2l-1)(2l+1)))
+//                    X(l',m'; l-1,m),
+// N = 1/sqrt(l(l+1) l'(l'+1)), G+ = GauntIntegral(l-1, m+1, 1, -1, l, -m),
+// G- = GauntIntegral(l-1, m-1, 1, 1, l, -m), row (l, m), column (l', m').
+class COmegaTerms {
 public:
-    CInteraction(ComplexMatrix xOdd, ComplexMatrix xEven, int lmax)
-        : m_odd(xOdd), m_even(xEven), m_lmax(lmax) {}
+    explicit COmegaTerms(int lmax) : m_lmax(lmax) {}
 
-    Complex X(int l1, int m1, int l2, int m2) const {
-        if (l1 < 0 || l2 < 0 || l1 > m_lmax || l2 > m_lmax) return Complex();
-        if (std::abs(m1) > l1 || std::abs(m2) > l2) return Complex();
-        if ((l1 + m1) % 2 != 0) return m_odd[(l1 * l1 + m1 - 1) / 2][(l2 * l2 + m2 - 1) / 2];
-        return m_even[(l1 * l1 + 2 * l1 + m1) / 2][(l2 * l2 + 2 * l2 + m2) / 2];
+    void Add(double coefficient, int l1, int m1, int l2, int m2) {
+        if (l1 < 0 || l2 < 0 || l1 > m_lmax || l2 > m_lmax) return;
+        if (std::abs(m1) > l1 || std::abs(m2) > l2) return;
+        if ((l1 + m1) % 2 != 0)
+            terms.push_back({coefficient, true, (l1 * l1 + m1 - 1) / 2, (l2 * l2 + m2 - 1) / 2});
+        else
+            terms.push_back(
+                {coefficient, false, (l1 * l1 + 2 * l1 + m1) / 2, (l2 * l2 + 2 * l2 + m2) / 2});
     }
 
-    // Same parity class, row (l, m), column (lp, mp).
-    Complex OmegaSame(int l, int m, int lp, int mp) const {
-        const double n = 1.0 / std::sqrt(double(l * (l + 1) * lp * (lp + 1)));
-        const Complex v = double(m * mp) * X(lp, mp, l, m) +
-                          0.5 * SMinus(l, m) * SMinus(lp, mp) * X(lp, mp - 1, l, m - 1) +
-                          0.5 * SPlus(l, m) * SPlus(lp, mp) * X(lp, mp + 1, l, m + 1);
-        return n * v;
+    // Same parity class, row (l, m), column (lp, mp); returns the scale.
+    double Same(int l, int m, int lp, int mp) {
+        Add(double(m * mp), lp, mp, l, m);
+        Add(0.5 * SMinus(l, m) * SMinus(lp, mp), lp, mp - 1, l, m - 1);
+        Add(0.5 * SPlus(l, m) * SPlus(lp, mp), lp, mp + 1, l, m + 1);
+        return 1.0 / std::sqrt(double(l * (l + 1) * lp * (lp + 1)));
     }
 
-    // Different parity classes, row (l, m), column (lp, mp).
-    Complex OmegaCross(int l, int m, int lp, int mp) const {
+    // Different parity classes, row (l, m), column (lp, mp); returns the scale.
+    double Cross(int l, int m, int lp, int mp) {
         constexpr double kRootEightPiThird = 2.8944050182330705;
         const double n = 1.0 / std::sqrt(double(l * (l + 1) * lp * (lp + 1)));
-        Complex v;
         if (std::abs(m + 1) <= l - 1) {
             const double g = GauntIntegral(l - 1, m + 1, 1, -1, l, -m, m_lmax);
             const double sign = (m % 2 == 0) ? 1.0 : -1.0;
-            v += sign * kRootEightPiThird * g * 0.5 * SPlus(lp, mp) * X(lp, mp + 1, l - 1, m + 1);
+            Add(sign * kRootEightPiThird * g * 0.5 * SPlus(lp, mp), lp, mp + 1, l - 1, m + 1);
         }
         if (std::abs(m - 1) <= l - 1) {
             const double g = GauntIntegral(l - 1, m - 1, 1, 1, l, -m, m_lmax);
             const double sign = (m % 2 == 0) ? -1.0 : 1.0;
-            v += sign * kRootEightPiThird * g * 0.5 * SMinus(lp, mp) * X(lp, mp - 1, l - 1, m - 1);
+            Add(sign * kRootEightPiThird * g * 0.5 * SMinus(lp, mp), lp, mp - 1, l - 1, m - 1);
         }
         if (std::abs(m) <= l - 1)
-            v += double(mp) * std::sqrt(double((l + m) * (l - m)) / ((2 * l - 1) * (2 * l + 1))) *
-                 X(lp, mp, l - 1, m);
-        return double(2 * l + 1) * n * v;
+            Add(double(mp) * std::sqrt(double((l + m) * (l - m)) / ((2 * l - 1) * (2 * l + 1))), lp,
+                mp, l - 1, m);
+        return double(2 * l + 1) * n;
     }
 
+    CVector<COmegaTerm> terms;
+
 private:
-    ComplexMatrix m_odd;
-    ComplexMatrix m_even;
     int m_lmax;
 };
 
-// One block: its multipoles, the lattice part Omega (independent of the
-// atom), the matrix M of the current atom (factorised) and its pivots.
+// One block: its multipoles, the terms of its lattice part Omega (fixed by
+// the cut-off), Omega of the current light, the matrix M of the current atom
+// (factorised) and its pivots.
 struct CBlock {
     CVector<BlockEntry> entries;
+    CVector<COmegaTerm> terms;
+    CVector<int> termEnd; // element r n + c: its terms end here (start: the previous end)
+    CVector<double> scale;
     ComplexMatrix omega = nullptr;
     ComplexMatrix m = nullptr;
     CVector<int> pivots;
-    CVector<Complex> x;
 
-    CBlock(int lmax, bool blockA, const CInteraction& interaction) {
+    CBlock(int lmax, bool blockA) {
         BlockLayout(lmax, blockA, entries);
         const int n = entries.size();
         omega = AllocComplexMatrix(n, n);
         m = AllocComplexMatrix(n, n);
         pivots.assign(n, 0);
-        x.assign(n, Complex());
+        COmegaTerms build(lmax);
+        termEnd.assign(n * n, 0);
+        scale.assign(n * n, 0.0);
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c) {
                 const BlockEntry& a = entries[r];
                 const BlockEntry& b = entries[c];
-                omega[r][c] = a.odd == b.odd ? interaction.OmegaSame(a.l, a.m, b.l, b.m)
-                                             : interaction.OmegaCross(a.l, a.m, b.l, b.m);
+                scale[r * n + c] = a.odd == b.odd ? build.Same(a.l, a.m, b.l, b.m)
+                                                  : build.Cross(a.l, a.m, b.l, b.m);
+                termEnd[r * n + c] = build.terms.size();
             }
+        terms = build.terms;
     }
     ~CBlock() {
         FreeComplexMatrix(omega);
@@ -333,6 +451,22 @@ struct CBlock {
     }
     CBlock(const CBlock&) = delete;
     CBlock& operator=(const CBlock&) = delete;
+
+    int Size() const { return entries.size(); }
+
+    // Omega from the interaction matrices of XMAT.
+    void FillOmega(ComplexMatrix xOdd, ComplexMatrix xEven) {
+        const int n = entries.size();
+        int t = 0;
+        for (int e = 0; e < n * n; ++e) {
+            Complex v;
+            for (; t < termEnd[e]; ++t) {
+                const COmegaTerm& term = terms[t];
+                v += term.coefficient * (term.odd ? xOdd : xEven)[term.row][term.column];
+            }
+            omega[e / n][e % n] = scale[e] * v;
+        }
+    }
 
     // M = 1 - t_row Omega within a parity class, +te Omega (electric rows) or
     // -th Omega (magnetic rows) across classes; then LuFactor.
@@ -352,19 +486,30 @@ struct CBlock {
         if (n > 0) LuFactor(m, pivots.data(), n);
     }
 
-    // x = M^-1 v for the component p of the scattered amplitudes b; the
-    // solution is written back into xE, xH (indexed l^2 + l + m).
-    void Solve(const CMultipoleAmplitudes& b, int p, Complex* xE, Complex* xH) {
+    // Column `column` of the right-hand sides rhs (count columns): the
+    // block's part of component p of the scattered amplitudes b.
+    void Gather(const CMultipoleAmplitudes& b, int p, Complex* rhs, int column, int count) const {
         const int n = entries.size();
         for (int r = 0; r < n; ++r) {
             const BlockEntry& a = entries[r];
             const int i = Index(a.l, a.m);
-            x[r] = a.electric ? b.E[i].v[p] : b.H[i].v[p];
+            rhs[r * count + column] = a.electric ? b.E[i].v[p] : b.H[i].v[p];
         }
-        if (n > 0) LuSolve(m, pivots.data(), x.data(), n);
+    }
+
+    // x = M^-1 v for every column of rhs, in place.
+    void Solve(Complex* rhs, int count) {
+        const int n = entries.size();
+        if (n > 0) LuSolveMany(m, pivots.data(), rhs, n, count);
+    }
+
+    // Writes column `column` of the solutions back into xE, xH (indexed
+    // l^2 + l + m).
+    void Scatter(const Complex* rhs, int column, int count, Complex* xE, Complex* xH) const {
+        const int n = entries.size();
         for (int r = 0; r < n; ++r) {
             const BlockEntry& a = entries[r];
-            (a.electric ? xE : xH)[Index(a.l, a.m)] = x[r];
+            (a.electric ? xE : xH)[Index(a.l, a.m)] = rhs[r * count + column];
         }
     }
 };
@@ -394,10 +539,17 @@ struct CSlabShared::Key {
     double area = 0.0;
     CVector<Complex> g;
 
-    Key(int lmax, Complex K, const double k[3], const CReciprocalLattice& lattice, bool flag,
-        const double* elm)
-        : lmax(lmax), K(K), k{k[0], k[1], k[2]}, volumeCorrection(flag), elm(elm), A1(lattice.A1),
-          A2(lattice.A2), area(lattice.area) {
+    void Set(int l, Complex kappa, const double kv[3], const CReciprocalLattice& lattice, bool flag,
+             const double* table) {
+        lmax = l;
+        K = kappa;
+        for (int i = 0; i < 3; ++i)
+            k[i] = kv[i];
+        volumeCorrection = flag;
+        elm = table;
+        A1 = lattice.A1;
+        A2 = lattice.A2;
+        area = lattice.area;
         g.assign(lattice.N, Complex());
         for (int i = 0; i < lattice.N; ++i)
             g[i] = lattice.g[i];
@@ -421,50 +573,56 @@ struct CSlabShared::Key {
     }
 };
 
-// The lattice part of both blocks (their matrices M are scratch of the slab
-// being computed).
+// The interaction matrices of XMAT and both blocks for one cut-off (their
+// matrices M are scratch of the slab being computed).
 struct CSlabShared::Lattice {
+    int lmax;
+    ComplexMatrix xOdd, xEven;
     CBlock a, b;
-    Lattice(int lmax, const CInteraction& interaction)
-        : a(lmax, true, interaction), b(lmax, false, interaction) {}
+    explicit Lattice(int l)
+        : lmax(l), xOdd(AllocComplexMatrix(l * (l + 1) / 2, l * (l + 1) / 2)),
+          xEven(AllocComplexMatrix((l + 1) * (l + 2) / 2, (l + 1) * (l + 2) / 2)), a(l, true),
+          b(l, false) {}
+    ~Lattice() {
+        FreeComplexMatrix(xOdd);
+        FreeComplexMatrix(xEven);
+    }
+    Lattice(const Lattice&) = delete;
+    Lattice& operator=(const Lattice&) = delete;
 };
 
-CSlabShared::CSlabShared() = default;
+CSlabShared::CSlabShared()
+    : m_wavesKey(std::make_unique<Key>()), m_latticeKey(std::make_unique<Key>()) {}
 CSlabShared::~CSlabShared() = default;
 
 const CSlabWaves& CSlabShared::Waves(int lmax, Complex K, const double k[3],
                                      const CReciprocalLattice& lattice, bool volumeCorrection) {
-    if (m_waves && m_wavesKey->Matches(lmax, K, k, lattice, volumeCorrection, nullptr))
-        return *m_waves;
-    m_wavesKey.reset();
-    m_waves = std::make_unique<CSlabWaves>(lmax, K, k, lattice, volumeCorrection);
-    m_wavesKey = std::make_unique<Key>(lmax, K, k, lattice, volumeCorrection, nullptr);
+    if (m_wavesValid && m_wavesKey->Matches(lmax, K, k, lattice, volumeCorrection, nullptr))
+        return m_waves;
+    m_wavesValid = false; // until every wave is computed (DLMKG may throw)
+    m_waves.Compute(lmax, K, k, lattice, volumeCorrection);
+    m_wavesKey->Set(lmax, K, k, lattice, volumeCorrection, nullptr);
+    m_wavesValid = true;
     ++m_waveComputations;
-    return *m_waves;
+    return m_waves;
 }
 
 CSlabShared::Lattice& CSlabShared::Blocks(int lmax, Complex K, const double k[3],
                                           const CReciprocalLattice& lattice, const double* elm) {
     // Only the in-plane part of k enters the lattice sums.
     const double kPlane[3] = {k[0], k[1], 0.0};
-    if (m_lattice && m_latticeKey->Matches(lmax, K, kPlane, lattice, false, elm)) return *m_lattice;
-    m_latticeKey.reset();
-    m_lattice.reset();
-    const int nOdd = lmax * (lmax + 1) / 2, nEven = (lmax + 1) * (lmax + 2) / 2;
-    ComplexMatrix xOdd = AllocComplexMatrix(nOdd, nOdd);
-    ComplexMatrix xEven = AllocComplexMatrix(nEven, nEven);
-    try {
-        XMAT(xOdd, xEven, lmax, K, Vec2{k[0], k[1]}, lattice.A1, lattice.A2, elm);
-        CInteraction interaction(xOdd, xEven, lmax);
-        m_lattice = std::make_unique<Lattice>(lmax, interaction);
-    } catch (...) {
-        FreeComplexMatrix(xOdd);
-        FreeComplexMatrix(xEven);
-        throw;
+    if (m_latticeValid && m_latticeKey->Matches(lmax, K, kPlane, lattice, false, elm))
+        return *m_lattice;
+    m_latticeValid = false; // until the blocks are filled (XMAT may throw)
+    if (!m_lattice || m_lattice->lmax != lmax) {
+        m_lattice.reset();
+        m_lattice = std::make_unique<Lattice>(lmax);
     }
-    FreeComplexMatrix(xOdd);
-    FreeComplexMatrix(xEven);
-    m_latticeKey = std::make_unique<Key>(lmax, K, kPlane, lattice, false, elm);
+    XMAT(m_lattice->xOdd, m_lattice->xEven, lmax, K, Vec2{k[0], k[1]}, lattice.A1, lattice.A2, elm);
+    m_lattice->a.FillOmega(m_lattice->xOdd, m_lattice->xEven);
+    m_lattice->b.FillOmega(m_lattice->xOdd, m_lattice->xEven);
+    m_latticeKey->Set(lmax, K, kPlane, lattice, false, elm);
+    m_latticeValid = true;
     ++m_latticeComputations;
     return *m_lattice;
 }
@@ -484,12 +642,17 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
         CSlabShared::Lattice& blocks = shared->Blocks(lmax, K, k, lattice, elm);
         CBlock& blockA = blocks.a;
         CBlock& blockB = blocks.b;
+        CSlabShared::Scratch& work = shared->Work(lmax, nbeams);
+        CMultipoleAmplitudes& scattered = work.scattered;
+        // One column per incident wave 2g + din and polarization p: 2 (2g + din) + p.
+        const int columns = 4 * nbeams;
+        Complex* rhsA = work.rhsA.data();
+        Complex* rhsB = work.rhsB.data();
 
-        CMultipoleAmplitudes scattered(lmax);
         Complex te[constants::kMaxLmax + 1], th[constants::kMaxLmax + 1];
         Complex xE[2][kMaxHarmonics], xH[2][kMaxHarmonics];
         for (int a = 0; a < slab.atoms.size(); ++a) {
-            std::unique_ptr<CAtom> atom(slab.atoms[a]->Clone());
+            const CWorkingAtom atom(*shared, slab.atoms[a]);
             if (atom->DependsOnTransfer())
                 Fail("Error in MS.INTERATOMIC: atoms made by NewElementAtom scatter with a "
                      "factor that depends on q and cannot be used in this mode; use "
@@ -500,19 +663,30 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
             atom->GetIsotropicT(te, th, lmax);
             blockA.Factorise(te, th);
             blockB.Factorise(te, th);
+            // The scattered multipoles of every incident wave, solved in both
+            // blocks at once.
+            for (int w = 0; w < 2 * nbeams; ++w) {
+                for (int i = 0; i < nlm; ++i) {
+                    scattered.E[i] = CAmplitudePair();
+                    scattered.H[i] = CAmplitudePair();
+                }
+                atom->ScatterMultipoles(scattered, waves.incident[w]);
+                for (int p = 0; p < 2; ++p) {
+                    blockA.Gather(scattered, p, rhsA, 2 * w + p, columns);
+                    blockB.Gather(scattered, p, rhsB, 2 * w + p, columns);
+                }
+            }
+            blockA.Solve(rhsA, columns);
+            blockB.Solve(rhsB, columns);
             const Vec3& r = slab.positions[a];
             for (int g = 0; g < nbeams; ++g)
                 for (int din = 0; din < 2; ++din) {
-                    for (int i = 0; i < nlm; ++i) {
-                        scattered.E[i] = CAmplitudePair();
-                        scattered.H[i] = CAmplitudePair();
-                    }
-                    atom->ScatterMultipoles(scattered, waves.incident[2 * g + din]);
+                    const int w = 2 * g + din;
                     for (int p = 0; p < 2; ++p) {
                         for (int i = 0; i < nlm; ++i)
                             xE[p][i] = xH[p][i] = Complex();
-                        blockA.Solve(scattered, p, xE[p], xH[p]);
-                        blockB.Solve(scattered, p, xE[p], xH[p]);
+                        blockA.Scatter(rhsA, 2 * w + p, columns, xE[p], xH[p]);
+                        blockB.Scatter(rhsB, 2 * w + p, columns, xE[p], xH[p]);
                     }
                     waves.AddScattered(target, r, g, din,
                                        [&](const CMultipoleAmplitudes& delta, int, int po, int pi) {

@@ -37,6 +37,7 @@
 #include "base/Vec.h"
 
 #include <memory>
+#include <vector>
 
 class CSlab;
 class CReciprocalLattice;
@@ -79,8 +80,14 @@ void DLMKG(int lmax, double area, const Complex q[3], int s, Complex K, bool vol
 // incident and outgoing plane wave, shared by all atoms of the slab.  Wave
 // direction d = 0 travels along +kz, d = 1 along -kz; entry 2g + d.
 struct CSlabWaves {
+    CSlabWaves() = default;
     CSlabWaves(int lmax, Complex K, const double k[3], const CReciprocalLattice& lattice,
                bool volumeCorrection);
+
+    // (Re)computes every member for these inputs, in the storage it has when
+    // the number of beams and the cut-off are those of the last call.
+    void Compute(int lmax, Complex K, const double k[3], const CReciprocalLattice& lattice,
+                 bool volumeCorrection);
 
     // The matrix of the table above for incident direction `in` and outgoing
     // direction `out`.
@@ -121,11 +128,46 @@ struct CSlabWaves {
     // Adds the unscattered wave: 1 on the diagonals of Tf and Tb.
     static void AddUnitTransmission(CScatterMatrix* target);
 
-    int nbeams;                             // beams of the lattice
-    int lmax;                               // angular-momentum cut-off
+    int nbeams = 0;                         // beams of the lattice
+    int lmax = -1;                          // angular-momentum cut-off
     CVector<Complex> kx, ky, kz;            // 1/Angstrom; kz negated when k.z < 0
     CVector<CMultipoleAmplitudes> incident; // IncidentMultipoles of each wave
     CVector<CMultipoleAmplitudes> outgoing; // DLMKG of each wave (its s, its side)
+};
+
+// Working copies of the atoms of one frozen model (CModel), one per atom of
+// the model, made at their first use and kept as long as the model lives.
+// The slab routines prepare a copy for every slab occurrence (Prepare
+// overwrites all of its per-energy state), so a copy serves any number of
+// occurrences and calculations without being made again; the model's own
+// atoms are never prepared, so threads with their own copies may share the
+// model.  Bound to the model's identity (CModel::identity): a copy is
+// handed out only while that model lives, and binding another model (or
+// one without identity) drops every copy.  One thread at a time.
+class CAtomCopies {
+public:
+    CAtomCopies();
+    ~CAtomCopies();
+    CAtomCopies(const CAtomCopies&) = delete;
+    CAtomCopies& operator=(const CAtomCopies&) = delete;
+
+    // Keeps the copies when `identity` is the model they were made for,
+    // drops them otherwise; null: no model, no copies.
+    void Bind(const std::shared_ptr<const int>& identity);
+
+    // The copy of `original` (made now if missing), or null when unbound:
+    // the caller then works on a clone of its own.
+    CAtom* CopyOf(const CAtom* original);
+
+    // How many copies were made (for tests).
+    long Made() const { return m_made; }
+
+private:
+    struct Entry;
+    std::weak_ptr<const int> m_model;
+    bool m_bound = false;
+    std::vector<Entry> m_copies;
+    long m_made = 0;
 };
 
 // What every slab of one light setting shares: the expansion coefficients
@@ -137,7 +179,10 @@ struct CSlabWaves {
 // the same inputs reuses them; a workspace keeps one, so the next
 // calculation at the same light reuses them as well.  Every input is
 // compared bit for bit, so a reused value is exactly the one a fresh
-// computation would give.  One thread at a time.
+// computation would give.  It also holds the scratch of the slab routines
+// and the working copies of the model's atoms (atoms), so that a slab
+// computed again with the same cut-off and beam count allocates nothing.
+// One thread at a time.
 class CSlabShared {
 public:
     CSlabShared();
@@ -145,7 +190,7 @@ public:
     CSlabShared(const CSlabShared&) = delete;
     CSlabShared& operator=(const CSlabShared&) = delete;
 
-    // The waves for these inputs (remade when one differs).
+    // The waves for these inputs (recomputed in place when one differs).
     const CSlabWaves& Waves(int lmax, Complex K, const double k[3],
                             const CReciprocalLattice& lattice, bool volumeCorrection);
 
@@ -154,16 +199,25 @@ public:
     long LatticeComputations() const { return m_latticeComputations; }
 
     struct Lattice; // the blocks of mode INTERATOMIC (SlabScattering.cpp)
-    // The blocks for these inputs (remade when one differs).
+    // The blocks for these inputs (refilled when one differs).
     Lattice& Blocks(int lmax, Complex K, const double k[3], const CReciprocalLattice& lattice,
                     const double* elm);
+
+    struct Scratch; // work arrays of the slab routines (SlabScattering.cpp)
+    // The scratch for this cut-off and beam count.
+    Scratch& Work(int lmax, int nbeams);
+
+    CAtomCopies atoms; // working copies of the model's atoms
 
 private:
     struct Key;
     std::unique_ptr<Key> m_wavesKey;
-    std::unique_ptr<CSlabWaves> m_waves;
+    CSlabWaves m_waves;
+    bool m_wavesValid = false;
     std::unique_ptr<Key> m_latticeKey;
     std::unique_ptr<Lattice> m_lattice;
+    bool m_latticeValid = false;
+    std::unique_ptr<Scratch> m_scratch;
     long m_waveComputations = 0;
     long m_latticeComputations = 0;
 };
