@@ -53,6 +53,13 @@ void LibraryProduct(ComplexMatrix x, ComplexMatrix a, bool transposeA, ComplexMa
                 x[0], n);
 }
 
+void LibraryProductTransposed(Complex* c, const Complex* a, const Complex* b, int m, int n, int k) {
+    if (m <= 0 || n <= 0) return;
+    PrepareLibrary();
+    const Complex one(1.0), zero(0.0);
+    cblas_zgemm(CblasRowMajor, CblasNoTrans, CblasTrans, m, n, k, &one, a, k, b, k, &zero, c, n);
+}
+
 void LibraryMatMul(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n) {
     LibraryProduct(x, a, false, b, false, Complex(1.0), Complex(0.0), n);
 }

@@ -25,6 +25,11 @@
 void LibraryProduct(ComplexMatrix x, ComplexMatrix a, bool transposeA, ComplexMatrix b,
                     bool transposeB, Complex alpha, Complex beta, int n);
 
+// C = A B^T (not conjugated) for contiguous row-major A (m x k), B (n x k)
+// and C (m x n): C[i][j] = sum over l of A[i][l] B[j][l] (zgemm).  C must not
+// alias A or B.
+void LibraryProductTransposed(Complex* c, const Complex* a, const Complex* b, int m, int n, int k);
+
 // X = A B for N x N matrices held row by row (zgemm).  X must not alias A or B.
 void LibraryMatMul(ComplexMatrix x, ComplexMatrix a, ComplexMatrix b, int n);
 

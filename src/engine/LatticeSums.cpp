@@ -55,14 +55,34 @@ void FillTables(int lmax, SumTables* t) {
         }
 }
 
-// Adds t e^{-i m phi} to D(l, m) and, for m > 0, t e^{+i m phi} to D(l, -m).
-void AddTerm(Complex* d, int l, int m, Complex t, Complex eMinus, Complex ePlus, bool onlyMinus) {
+// e^{+i m phi} (plus) and e^{-i m phi} (minus) for m = 0 ... 2 lmax: the
+// even powers from 1 and the odd ones from e^{i phi}, each step a factor
+// e^{2 i phi}.
+inline void AnglePowers(Complex eiPhi, int lmax, Complex* plus, Complex* minus) {
+    const Complex eMinusPhi = Conj(eiPhi); // |e^{i phi}| = 1 (or 0)
+    const Complex twoPlus = eiPhi * eiPhi, twoMinus = eMinusPhi * eMinusPhi;
+    plus[0] = minus[0] = Complex(1.0);
+    if (2 * lmax >= 1) {
+        plus[1] = eiPhi;
+        minus[1] = eMinusPhi;
+    }
+    for (int m = 2; m <= 2 * lmax; ++m) {
+        plus[m] = plus[m - 2] * twoPlus;
+        minus[m] = minus[m - 2] * twoMinus;
+    }
+}
+
+// Adds t e^{-i m phi} to D(l, m) and, for m > 0, t e^{+i m phi} to D(l, -m)
+// (only the second when onlyMinus); base = l (l + 2), so that D(l, m) is at
+// (base + m) / 2.
+inline void AddTerm(Complex* d, int base, int m, Complex t, const Complex* plus,
+                    const Complex* minus, bool onlyMinus) {
     if (m == 0) {
-        d[LatticeSumIndex(l, 0)] += t;
+        d[base / 2] += t;
         return;
     }
-    if (!onlyMinus) d[LatticeSumIndex(l, m)] += t * eMinus;
-    d[LatticeSumIndex(l, -m)] += t * ePlus;
+    if (!onlyMinus) d[(base + m) / 2] += t * minus[m];
+    d[(base - m) / 2] += t * plus[m];
 }
 
 // The shell max(|j1|, |j2|) = n of a two-dimensional lattice: calls
@@ -170,7 +190,8 @@ void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec
             eiPhi = Complex(qx / q, qy / q);
             qOverKappa = q * invKappa;
         }
-        Complex eMinusPhi = Conj(eiPhi); // |e^{i phi}| = 1 (or 0)
+        Complex plus[kMaxL + 1], minus[kMaxL + 1];
+        AnglePowers(eiPhi, lmax, plus, minus);
 
         // Gamma(1/2 - n, x), x = -alpha gamma^2 / kappa^2, on the branch of
         // Gamma(1/2, x) = sqrt(pi) e^{-x} w(u), u = sqrt(-x): x^{-1/2} = i / u.
@@ -203,11 +224,7 @@ void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec
         for (int l = 0; l <= 2 * lmax; ++l) {
             // c_l = i / kappa (l even), -1 / kappa (l odd)
             Complex cl = (l % 2 == 0) ? Complex(0.0, 1.0) * invKappa : -invKappa;
-            Complex ePlusM(1.0), eMinusM(1.0); // e^{+- i m phi}
-            if (l % 2 == 1) {
-                ePlusM = eiPhi;
-                eMinusM = eMinusPhi;
-            }
+            const int base = l * (l + 2);
             for (int m = l % 2; m <= l; m += 2) {
                 int i = LatticeSumIndex(l, m);
                 Complex sum;
@@ -215,9 +232,7 @@ void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec
                     sum += t.denom[t.start[i] + n] * (qPower[l - 2 * n] * gammaTerm[n]);
                 double sign = ((m / 2) % 2 == 0) ? 1.0 : -1.0; // (-1)^floor(m/2)
                 Complex prefactor = (-1.0 / area) * t.norm[i] * sign * cl;
-                AddTerm(d, l, m, prefactor * sum, eMinusM, ePlusM, q <= 1e-6);
-                ePlusM *= eiPhi * eiPhi;
-                eMinusM *= eMinusPhi * eMinusPhi;
+                AddTerm(d, base, m, prefactor * sum, plus, minus, q <= 1e-6);
             }
         }
     };
@@ -239,8 +254,8 @@ void RealSpaceSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2
         double rx = j1 * a1.x + j2 * a2.x;
         double ry = j1 * a1.y + j2 * a2.y;
         double r = std::sqrt(rx * rx + ry * ry);
-        Complex eiPhi(rx / r, ry / r);
-        Complex eMinusPhi = Conj(eiPhi);
+        Complex plus[kMaxL + 1], minus[kMaxL + 1];
+        AnglePowers(Complex(rx / r, ry / r), lmax, plus, minus);
         Complex z = 0.5 * r * kappa;
         Complex z2 = z * z;
         Complex izOverRoot = Complex(0.0, 1.0) * z / sqrtAlpha;
@@ -260,18 +275,12 @@ void RealSpaceSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2
         Complex zPower(1.0); // z^l
         for (int l = 0; l <= 2 * lmax; ++l) {
             Complex zg = common * zPower * g[l + 1];
-            Complex ePlusM(1.0), eMinusM(1.0);
-            if (l % 2 == 1) {
-                ePlusM = eiPhi;
-                eMinusM = eMinusPhi;
-            }
+            const int base = l * (l + 2);
             for (int m = l % 2; m <= l; m += 2) {
                 int i = LatticeSumIndex(l, m);
                 double sign = (((l + m) / 2) % 2 == 0) ? 1.0 : -1.0; // (-1)^((l+m)/2)
                 Complex term = sign * t.norm[i] * t.denom[t.start[i]] * zg;
-                AddTerm(d, l, m, term, eMinusM, ePlusM, false);
-                ePlusM *= eiPhi * eiPhi;
-                eMinusM *= eMinusPhi * eMinusPhi;
+                AddTerm(d, base, m, term, plus, minus, false);
             }
             zPower *= z;
         }

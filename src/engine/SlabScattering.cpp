@@ -3,6 +3,7 @@
 #include "base/ComplexMatrix.h"
 #include "base/Constants.h"
 #include "base/Error.h"
+#include "base/LinearAlgebraLibrary.h"
 #include "engine/LatticeSums.h"
 #include "engine/ScatterMatrix.h"
 #include "engine/WaveFunctions.h"
@@ -243,6 +244,12 @@ struct CSlabShared::Scratch {
     // Interatomic mode: the right-hand sides of both blocks, one column per
     // incident wave and polarization (4 x beams columns), solved in place.
     CVector<Complex> rhsA, rhsB;
+    // Interatomic mode: the outgoing projections and the solutions, one row
+    // per wave and polarization, E and H of each multipole side by side.
+    CVector<Complex> projections, solutions;
+    // Interatomic mode: the scattered amplitude of every pair of waves and
+    // polarizations (4 x beams rows and columns).
+    CVector<Complex> amplitudes;
 };
 
 CSlabShared::Scratch& CSlabShared::Work(int lmax, int nbeams) {
@@ -256,6 +263,9 @@ CSlabShared::Scratch& CSlabShared::Work(int lmax, int nbeams) {
         const int blockSize = lmax * (lmax + 2); // largest block: every (l, m) of l >= 1
         s.rhsA.assign(blockSize * 4 * nbeams, Complex());
         s.rhsB.assign(blockSize * 4 * nbeams, Complex());
+        s.projections.assign(4 * nbeams * 2 * blockSize, Complex());
+        s.solutions.assign(4 * nbeams * 2 * blockSize, Complex());
+        s.amplitudes.assign(16 * nbeams * nbeams, Complex());
     }
     return s;
 }
@@ -649,8 +659,25 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
         Complex* rhsA = work.rhsA.data();
         Complex* rhsB = work.rhsB.data();
 
+        // The projections onto every outgoing wave 2g' + dout and
+        // polarization po (row 2 (2g' + dout) + po) and the solutions of every
+        // column: the E and H entries of each (l, m), l >= 1, side by side.
+        const int stride = 2 * (nlm - 1);
+        Complex* projections = work.projections.data();
+        Complex* solutions = work.solutions.data();
+        Complex* amplitudes = work.amplitudes.data();
+        for (int out = 0; out < 2 * nbeams; ++out)
+            for (int po = 0; po < 2; ++po) {
+                const CMultipoleAmplitudes& delta = waves.outgoing[out];
+                Complex* d = projections + (2 * out + po) * stride;
+                for (int i = 1; i < nlm; ++i) {
+                    d[2 * (i - 1)] = delta.E[i].v[po];
+                    d[2 * (i - 1) + 1] = delta.H[i].v[po];
+                }
+            }
+
         Complex te[constants::kMaxLmax + 1], th[constants::kMaxLmax + 1];
-        Complex xE[2][kMaxHarmonics], xH[2][kMaxHarmonics];
+        Complex xE[kMaxHarmonics], xH[kMaxHarmonics];
         for (int a = 0; a < slab.atoms.size(); ++a) {
             const CWorkingAtom atom(*shared, slab.atoms[a]);
             if (atom->DependsOnTransfer())
@@ -678,23 +705,30 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
             }
             blockA.Solve(rhsA, columns);
             blockB.Solve(rhsB, columns);
+            // The solutions of every column, E and H of each (l, m) side by
+            // side (entries l >= 1), in the layout of the projections.
+            for (int w = 0; w < 2 * nbeams; ++w)
+                for (int p = 0; p < 2; ++p) {
+                    for (int i = 0; i < nlm; ++i)
+                        xE[i] = xH[i] = Complex();
+                    blockA.Scatter(rhsA, 2 * w + p, columns, xE, xH);
+                    blockB.Scatter(rhsB, 2 * w + p, columns, xE, xH);
+                    Complex* x = solutions + (2 * w + p) * stride;
+                    for (int i = 1; i < nlm; ++i) {
+                        x[2 * (i - 1)] = xE[i];
+                        x[2 * (i - 1) + 1] = xH[i];
+                    }
+                }
+            // Every projection of every solution at once:
+            // amplitudes[2 out + po][2 w + pi] = projection (out, po) . solution (w, pi).
+            LibraryProductTransposed(amplitudes, projections, solutions, columns, columns, stride);
             const Vec3& r = slab.positions[a];
             for (int g = 0; g < nbeams; ++g)
                 for (int din = 0; din < 2; ++din) {
                     const int w = 2 * g + din;
-                    for (int p = 0; p < 2; ++p) {
-                        for (int i = 0; i < nlm; ++i)
-                            xE[p][i] = xH[p][i] = Complex();
-                        blockA.Scatter(rhsA, 2 * w + p, columns, xE[p], xH[p]);
-                        blockB.Scatter(rhsB, 2 * w + p, columns, xE[p], xH[p]);
-                    }
                     waves.AddScattered(target, r, g, din,
-                                       [&](const CMultipoleAmplitudes& delta, int, int po, int pi) {
-                                           Complex sum;
-                                           for (int i = 1; i < nlm; ++i)
-                                               sum += delta.E[i].v[po] * xE[pi][i] +
-                                                      delta.H[i].v[po] * xH[pi][i];
-                                           return sum;
+                                       [&](const CMultipoleAmplitudes&, int out, int po, int pi) {
+                                           return amplitudes[(2 * out + po) * columns + 2 * w + pi];
                                        });
                 }
         }
