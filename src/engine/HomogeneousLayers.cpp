@@ -205,11 +205,16 @@ bool AverageStructure(const CModel& model, const CStructure& text, const AtomFor
 }
 
 bool SumStructureScattering(const CModel& model, double k0, const CStructure& text, Complex* sum,
-                            double* thickness) {
+                            double* thickness, CAtomCopies* copies) {
     const Complex K(k0);
     const int lmax = model.lmax;
     AtomForwardValue value = [&](const CAtom& atom) {
-        std::unique_ptr<CAtom> copy(atom.Clone());
+        CAtom* copy = copies ? copies->CopyOf(&atom) : nullptr;
+        std::unique_ptr<CAtom> owned;
+        if (copy == nullptr) {
+            owned.reset(atom.Clone());
+            copy = owned.get();
+        }
         copy->Prepare(lmax, K, 1.0);
         Complex te[2], th[2];
         copy->GetIsotropicT(te, th, 1);
@@ -259,9 +264,10 @@ Complex AverageDielectricConstant(Complex sum, double thickness, double area, do
 
 bool CAverageCache::Sum(const CModel& model, double k0, const CStructure& text, Complex* sum,
                         double* thickness) {
+    m_atoms.Bind(model.identity);
     if (!model.identity || model.serialOnly) {
         ++m_computations;
-        return SumStructureScattering(model, k0, text, sum, thickness);
+        return SumStructureScattering(model, k0, text, sum, thickness, &m_atoms);
     }
     const bool sameModel = !m_model.owner_before(model.identity) &&
                            !model.identity.owner_before(m_model) && !m_model.expired();
@@ -277,7 +283,7 @@ bool CAverageCache::Sum(const CModel& model, double k0, const CStructure& text, 
             return true;
         }
     ++m_computations;
-    if (!SumStructureScattering(model, k0, text, sum, thickness)) return false;
+    if (!SumStructureScattering(model, k0, text, sum, thickness, &m_atoms)) return false;
     m_entries.push_back({&text, *sum, *thickness});
     return true;
 }

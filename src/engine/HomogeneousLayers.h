@@ -45,6 +45,7 @@
 #pragma once
 
 #include "base/Complex.h"
+#include "engine/AtomCopies.h"
 #include "engine/Modes.h"
 
 #include <functional>
@@ -96,11 +97,13 @@ bool AverageStructure(const CModel& model, const CStructure& text, const AtomFor
                       Complex& sum, double& thickness);
 
 // The averaged medium of a parsed text at wave number k0 (1/Angstrom): sum =
-// the dipole t-matrix entry te[1] of every atom occurrence (each a clone
-// prepared at (k0, 0), layer value 1), thickness = the total slab thickness
-// (Angstrom).  Returns false after an evaluation error (message written).
+// the dipole t-matrix entry te[1] of every atom occurrence (each a working
+// copy prepared at (k0, 0), layer value 1: from copies when given and bound
+// to the model, else a clone made here), thickness = the total slab
+// thickness (Angstrom).  Returns false after an evaluation error (message
+// written).
 bool SumStructureScattering(const CModel& model, double k0, const CStructure& text, Complex* sum,
-                            double* thickness);
+                            double* thickness, CAtomCopies* copies = nullptr);
 
 // The averages of SumStructureScattering for one model at one wave number,
 // kept by a workspace so that a scan at one energy averages each text once.
@@ -128,6 +131,7 @@ private:
     double m_k0 = 0.0;
     std::vector<Entry> m_entries;
     long m_computations = 0;
+    CAtomCopies m_atoms; // working copies of the model's atoms
 };
 
 // The medium of a homogeneous named layer at the light's energy: eps and the

@@ -35,6 +35,7 @@
 #include "base/Complex.h"
 #include "base/ComplexMatrix.h"
 #include "base/Vec.h"
+#include "engine/AtomCopies.h"
 
 #include <memory>
 #include <vector>
@@ -133,41 +134,6 @@ struct CSlabWaves {
     CVector<Complex> kx, ky, kz;            // 1/Angstrom; kz negated when k.z < 0
     CVector<CMultipoleAmplitudes> incident; // IncidentMultipoles of each wave
     CVector<CMultipoleAmplitudes> outgoing; // DLMKG of each wave (its s, its side)
-};
-
-// Working copies of the atoms of one frozen model (CModel), one per atom of
-// the model, made at their first use and kept as long as the model lives.
-// The slab routines prepare a copy for every slab occurrence (Prepare
-// overwrites all of its per-energy state), so a copy serves any number of
-// occurrences and calculations without being made again; the model's own
-// atoms are never prepared, so threads with their own copies may share the
-// model.  Bound to the model's identity (CModel::identity): a copy is
-// handed out only while that model lives, and binding another model (or
-// one without identity) drops every copy.  One thread at a time.
-class CAtomCopies {
-public:
-    CAtomCopies();
-    ~CAtomCopies();
-    CAtomCopies(const CAtomCopies&) = delete;
-    CAtomCopies& operator=(const CAtomCopies&) = delete;
-
-    // Keeps the copies when `identity` is the model they were made for,
-    // drops them otherwise; null: no model, no copies.
-    void Bind(const std::shared_ptr<const int>& identity);
-
-    // The copy of `original` (made now if missing), or null when unbound:
-    // the caller then works on a clone of its own.
-    CAtom* CopyOf(const CAtom* original);
-
-    // How many copies were made (for tests).
-    long Made() const { return m_made; }
-
-private:
-    struct Entry;
-    std::weak_ptr<const int> m_model;
-    bool m_bound = false;
-    std::vector<Entry> m_copies;
-    long m_made = 0;
 };
 
 // What every slab of one light setting shares: the expansion coefficients
