@@ -206,16 +206,21 @@ bool AverageStructure(const CModel& model, const CStructure& text, const AtomFor
 
 bool SumStructureScattering(const CModel& model, double k0, const CStructure& text, Complex* sum,
                             double* thickness, CAtomCopies* copies) {
-    const Complex K(k0);
-    const int lmax = model.lmax;
-    AtomForwardValue value = [&](const CAtom& atom) {
-        CAtom* copy = copies ? copies->CopyOf(&atom) : nullptr;
+    // The value function captures one pointer, which std::function holds
+    // without allocating.
+    struct {
+        Complex K;
+        int lmax;
+        CAtomCopies* copies;
+    } in{Complex(k0), model.lmax, copies};
+    AtomForwardValue value = [p = &in](const CAtom& atom) {
+        CAtom* copy = p->copies ? p->copies->CopyOf(&atom) : nullptr;
         std::unique_ptr<CAtom> owned;
         if (copy == nullptr) {
             owned.reset(atom.Clone());
             copy = owned.get();
         }
-        copy->Prepare(lmax, K, 1.0);
+        copy->Prepare(p->lmax, p->K, 1.0);
         Complex te[2], th[2];
         copy->GetIsotropicT(te, th, 1);
         return te[1];
