@@ -270,7 +270,7 @@ Complex AverageDielectricConstant(Complex sum, double thickness, double area, do
 bool CAverageCache::Sum(const CModel& model, double k0, const CStructure& text, Complex* sum,
                         double* thickness) {
     m_atoms.Bind(model.identity);
-    if (!model.identity || model.serialOnly) {
+    if (!model.identity || model.callsFactorFunctions) {
         ++m_computations;
         return SumStructureScattering(model, k0, text, sum, thickness, &m_atoms);
     }

@@ -57,7 +57,8 @@ CModel FreezeModel(const CSimulation& sim) {
             const CAtom*& clone = clones[original.atoms[a]];
             if (clone == nullptr) {
                 std::shared_ptr<const CAtom> owned(original.atoms[a]->Clone());
-                model.serialOnly = model.serialOnly || owned->UsesFactorFunctions();
+                model.callsFactorFunctions =
+                    model.callsFactorFunctions || owned->UsesFactorFunctions();
                 model.atoms.push_back(owned);
                 clone = owned.get();
             }

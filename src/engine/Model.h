@@ -7,8 +7,10 @@
 // factors handed to the atoms, and the Gaunt table of its LMAX.  A model is
 // never changed after FreezeModel made it; calculations take it by const
 // reference, and any number of threads may calculate on one model at once,
-// each with its own workspace (Calculation.h), unless the model is
-// serialOnly.
+// each with its own workspace (Calculation.h); the factor functions of its
+// atoms (PairFunction) are then called from those threads, so they must be
+// safe to call concurrently (the script's serialise their calls through one
+// gate, script/Callbacks.h).
 //
 // Ownership: the model owns copies (clones) of the atom models its slabs
 // use, shared by copies of the model, so the script may change or create
@@ -65,9 +67,11 @@ public:
     CVector<double> fieldFactors;                    // layer value per slab occurrence
     std::shared_ptr<const CGauntTable> gaunt;        // table of lmax (may be null outside 0 ... 7)
     std::vector<std::shared_ptr<const CAtom>> atoms; // the atoms the slabs use, owned
-    // Some atom takes its factors from script functions, which run on the
-    // interpreter: calculate on the thread that owns the interpreter only.
-    bool serialOnly = false;
+    // Some atom takes its factors from functions (for the script: script
+    // functions, which may return other values at the next call and may look
+    // at the script state): their averages are never kept (CAverageCache),
+    // and vovu.queue.CalcFields walks its jobs in order for them.
+    bool callsFactorFunctions = false;
     // Made by FreezeModel and shared by copies of the model: tells a kept
     // value of this model (CAverageCache) from one of another model, even
     // one at the same address.  Null for a model assembled by hand.

@@ -8,7 +8,8 @@
 // than the workspace's scratch, and writes nothing but the result and the
 // workspace; errors the library cannot go on from are thrown as CError
 // (base/Error.h).  Two threads may calculate on one model at once with a
-// workspace each, unless model.serialOnly (atoms calling script functions).
+// workspace each; the factor functions of its atoms are then called from
+// both (engine/Model.h).
 #pragma once
 
 #include "base/CVector.h"

@@ -32,12 +32,10 @@ CVector<double> UnpackValues(CPackedReader& in) {
 bool RunQueue(const CModel& model, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
               bool quiet) {
     const int count = queue.size();
-    CThreadPool serial(1);
-    CThreadPool& runner = model.serialOnly ? serial : pool;
-    spaces.Resize(runner.Threads());
+    spaces.Resize(pool.Threads());
     std::vector<CResult> results(count);
     const bool ok = RunOnRanks(
-        runner, count,
+        pool, count,
         [&](int j, int worker) {
             // The light is the calculation's own copy: the queue is the script's.
             const CLight light = queue[j].light;
@@ -104,7 +102,7 @@ bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorksp
                      const SlabNotice& notice) {
     const CModel model = FreezeModel(sim);
     CThreadPool serial(1);
-    CThreadPool& runner = model.serialOnly ? serial : pool;
+    CThreadPool& runner = model.callsFactorFunctions ? serial : pool;
     spaces.Resize(runner.Threads());
     CRestoreOnFailure restore(sim);
     const int count = queue.size();
@@ -112,7 +110,7 @@ bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorksp
     const bool ok = RunOnRanks(
         runner, count,
         [&](int i, int worker) {
-            if (!model.serialOnly) {
+            if (!model.callsFactorFunctions) {
                 // Each job starts from its own values, as the serial walk does.
                 fields[i] = queue[i].fields;
                 const CLight light = queue[i].light;

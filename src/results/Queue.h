@@ -36,11 +36,13 @@ using CQueue = CVector<CQueueJob>;
 // spaces.At(w); afterwards every rank holds every job's results.  Each job's
 // result depends only on the model and its light, so the results are the
 // same bit for bit whatever the rank and thread counts, and the "finished"
-// lines come once (from rank 0), in job order.  A model that is serialOnly (atoms calling script
-// functions, which run on the interpreter's thread) runs every job on the calling thread, in order,
-// in spaces.At(0).  An error thrown by a job (CError, out of memory) ends the run as in a serial
-// loop: the lines of the jobs before it are written, the jobs keep their old results, and the error
-// of the first failing job is rethrown.
+// lines come once (from rank 0), in job order.  Atoms that call script
+// functions run on the pool too: their calls pass one at a time through the
+// interpreter's gate (script/Callbacks.h), in an order that depends on the
+// threads.  An error thrown by a job (CError, out of memory) ends the run as
+// in a serial loop: the lines of the jobs before it are written, the jobs
+// keep their old results, and the error of the first failing job is
+// rethrown.
 bool RunQueue(const CModel& model, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
               bool quiet = false);
 
@@ -64,8 +66,9 @@ void ActivateJob(CSimulation& sim, const CQueue& queue, int i);
 // values: the model is frozen once and the jobs run on the pool (worker w in
 // spaces.At(w)); afterwards sim gets the last job's light, field values and
 // index, and notice gets 0 when the film has entries, as after the serial
-// loop.  With such atoms (model serialOnly) each rank runs its jobs in order
-// on the calling thread, with sim and notice updated job by job as described
-// first, and ends as the others do.
+// loop.  With atoms calling script functions (model callsFactorFunctions),
+// which may read the light and GetLayerIndex, each rank runs its jobs in
+// order on the calling thread, with sim and notice updated job by job as
+// described first, and ends as the others do.
 bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
                      const SlabNotice& notice = SlabNotice());

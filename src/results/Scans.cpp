@@ -24,17 +24,13 @@ bool Reflected(const CModel& model, const CLight& light, int beam, CWorkspace& w
 }
 
 // point(j, ws) for j = 0 ... count-1: point 0 on the calling thread, then
-// the others on the pool (the calling thread alone for a serialOnly model).
+// the others on the pool.
 template <typename Point>
-bool RunPoints(const CModel& model, int count, CThreadPool& pool, CWorkspaceSet& spaces,
-               Point point) {
+bool RunPoints(int count, CThreadPool& pool, CWorkspaceSet& spaces, Point point) {
     if (count <= 0) return true;
-    CThreadPool serial(1);
-    CThreadPool& runner = model.serialOnly ? serial : pool;
-    spaces.Resize(runner.Threads());
+    spaces.Resize(pool.Threads());
     if (!point(0, spaces.At(0))) return false;
-    return runner.Run(count - 1,
-                      [&](int j, int worker) { return point(j + 1, spaces.At(worker)); });
+    return pool.Run(count - 1, [&](int j, int worker) { return point(j + 1, spaces.At(worker)); });
 }
 
 } // namespace
@@ -68,7 +64,7 @@ bool ReflectivityCurve(const CModel& model, const CLight& base, const CInstrumen
     InstrumentCurve(
         instrument, wavelength, q, n,
         [&](const double* nodes, int count, double* values) {
-            ok = RunPoints(model, count, pool, spaces, [&](int j, CWorkspace& ws) {
+            ok = RunPoints(count, pool, spaces, [&](int j, CWorkspace& ws) {
                 return SpecularReflectivity(model, base, nodes[j], ws, &values[j]);
             });
         },
@@ -80,7 +76,7 @@ bool EnergyCurve(const CModel& model, const CLight& base, const double* energies
                  double scale, double background, CThreadPool& pool, CWorkspaceSet& spaces,
                  double* out) {
     std::vector<double> values(n > 0 ? n : 0, kNaN);
-    const bool ok = RunPoints(model, n, pool, spaces, [&](int j, CWorkspace& ws) {
+    const bool ok = RunPoints(n, pool, spaces, [&](int j, CWorkspace& ws) {
         return ReflectedAtEnergy(model, base, energies[j], beam, ws, &values[j]);
     });
     for (int i = 0; i < n; ++i)

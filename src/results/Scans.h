@@ -7,8 +7,10 @@
 // reads what another wrote: the curves run the points on a thread pool, one
 // workspace per worker and one result slot per point, so the results do not
 // depend on the number of threads.  The first point runs alone first, so a
-// film that cannot be built writes its message once.  A model whose atoms
-// call script functions (serialOnly) runs on the calling thread only.
+// film that cannot be built writes its message once.  Atoms that call script
+// functions run on the pool too: the calls pass one at a time through the
+// interpreter's gate (script/Callbacks.h), in an order that depends on the
+// threads.
 #pragma once
 
 #include "results/Instrument.h"

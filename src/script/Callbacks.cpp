@@ -2,9 +2,11 @@
 
 #include "base/Error.h"
 #include "script/LuaHeaders.h"
+#include "script/ScriptContext.h"
 #include "script/ScriptError.h"
 
 #include <functional>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -164,6 +166,7 @@ int StoreCallback(lua_State* L) {
 }
 
 Vec2 CallPairFunction(lua_State* L, int ref, double a, double b) {
+    const std::lock_guard<std::recursive_mutex> gate(Context(L).callbackGate);
     lua_State* thread = Call(L, ref, 2, [&](lua_State* t) {
         lua_pushnumber(t, a);
         lua_pushnumber(t, b);

@@ -21,6 +21,18 @@
 //   bad-argument text (or the size error of the vector form).
 // The CScriptError becomes a script error of the script function that
 // triggered the callback, so the script may catch it with pcall.
+//
+// Threads.  The pair form is what the atoms' factor functions call, and the
+// queue and the scans calculate on a pool of threads while the script's own
+// thread waits inside the script function that started them: a pair call
+// may come from any of those threads.  Every pair call holds the context's
+// callback gate (ScriptContext::callbackGate) from start to end, so the
+// interpreter runs one call at a time and each call sees everything the
+// calls before it did; which call comes first depends on the threads.  A
+// call cannot start a calculation (the calculation guard refuses it), so no
+// call waits for the pool while it holds the gate.  The error-function forms
+// are called by the fits on the script's thread only and take no gate (the
+// calculations they start take it for their own calls).
 #pragma once
 
 #include "base/Vec.h"

@@ -13,6 +13,7 @@
 #include "results/Queue.h"
 
 #include <memory>
+#include <mutex>
 
 struct lua_State;
 class CSimulation;
@@ -76,6 +77,12 @@ struct ScriptContext {
     // A calculation is running (script/CalculationGuard.h): set and cleared
     // only by CCalculationScope.
     bool calculationRunning = false;
+    // The gate of the calls into the interpreter from the atoms' factor
+    // functions (CallPairFunction, script/Callbacks.h), which the threads of
+    // the queue and the scans make while the script's thread waits for
+    // them: held for the whole of each call, so one call runs at a time.
+    // Recursive, so that a factor function may evaluate another one.
+    std::recursive_mutex callbackGate;
 };
 
 // The context of the interpreter L (of any of its threads).

@@ -137,7 +137,7 @@ TEST(AverageCache, ReusesOnlyForTheSameModelTextAndEnergy) {
     CScatteringFactorFunctionAtom scripted([](double, double) { return Vec2{10.0, 1.0}; });
     AddAtomToSlab(sim.slabs[0], &scripted, Vec3{1.0, 1.0, 0.0});
     const CModel calling = FreezeModel(sim);
-    ASSERT_TRUE(calling.serialOnly);
+    ASSERT_TRUE(calling.callsFactorFunctions);
     check(calling, 0, 4.0, ++n);
     check(calling, 0, 4.0, ++n); // never kept
     CModel byHand = FreezeModel(sim);

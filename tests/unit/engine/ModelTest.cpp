@@ -72,7 +72,7 @@ TEST(FreezeModel, ClonesEachAtomOnce) {
     EXPECT_NE(model.slabs[0].atoms[0], &s.iron);
     EXPECT_EQ(model.slabs[0].atoms[0], model.atoms[0].get());
     EXPECT_EQ(model.slabs[1].atoms[0], model.atoms[1].get());
-    EXPECT_FALSE(model.serialOnly);
+    EXPECT_FALSE(model.callsFactorFunctions);
 }
 
 // Changing the state (atoms, slabs, texts, LMAX, light) after freezing does
@@ -117,11 +117,11 @@ TEST(FreezeModel, ResolvesNamesOfEveryText) {
     EXPECT_EQ(model.layers[1].structure.items[1].value, -1); // NOPE
 }
 
-// An atom whose factors come from a function marks the model serial-only.
-TEST(FreezeModel, FactorFunctionsMakeTheModelSerialOnly) {
+// An atom whose factors come from a function marks the model.
+TEST(FreezeModel, FactorFunctionsAreMarked) {
     State s;
     CScatteringFactorFunctionAtom function([](double, double) { return Vec2{10.0, 1.0}; });
-    EXPECT_FALSE(FreezeModel(s.sim).serialOnly);
+    EXPECT_FALSE(FreezeModel(s.sim).callsFactorFunctions);
     AddAtomToSlab(s.sim.slabs[1], &function, Vec3{});
-    EXPECT_TRUE(FreezeModel(s.sim).serialOnly);
+    EXPECT_TRUE(FreezeModel(s.sim).callsFactorFunctions);
 }

@@ -101,7 +101,7 @@ TEST(Calculation, TwoThreadsOnOneModelGiveTheSerialResults) {
         SCOPED_TRACE("MS " + std::to_string(ms));
         RichState rich(ms);
         const CModel model = FreezeModel(rich.sim);
-        ASSERT_FALSE(model.serialOnly);
+        ASSERT_FALSE(model.callsFactorFunctions);
         // An angle and energy scan: the tabulated atom is looked up on both
         // sides of its edge, from both threads.
         std::vector<CLight> lights;
