@@ -189,9 +189,9 @@ private:
 };
 
 // Slab matrices with every atom scattering independently (modes KINEMATIC,
-// NONE and LAYER): each atom (a clone of its model, prepared with lmax, K and
-// the layer value) scatters every incident beam once through its electric
-// multipoles; the contributions are added and 1 is added to the diagonals of
+// NONE and LAYER): each atom (a working copy of its model: shared->atoms when
+// bound, else a clone; prepared with lmax, K and the layer value) scatters
+// every incident beam once through its electric multipoles; the contributions are added and 1 is added to the diagonals of
 // Tf and Tb.  An atom whose charge scattering depends on the momentum
 // transfer (CAtom::DependsOnTransfer) scatters each pair of waves with its
 // factor at q = Transfer(in, out): the forward beam with q = 0, every other

@@ -4,8 +4,10 @@
 // holds after a calculation is scratch, except `stack`, the film matrix of
 // the last Calculate.  Matrices are allocated on first need and reallocated
 // when the number of beams changes.  The expansion coefficients of the beams
-// and the lattice sums are kept for the slabs of the same light
-// (slabShared, engine/SlabScattering.h).
+// and the lattice sums are kept for the slabs of the same light, with the
+// slab routines' scratch and the working copies of the model's atoms
+// (slabShared, engine/SlabScattering.h), so that building a film again
+// allocates nothing.
 #pragma once
 
 #include "base/CVector.h"
