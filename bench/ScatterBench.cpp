@@ -5,6 +5,7 @@
 //   BM_CrystalBraggScan      a 200-slab crystal across its Bragg peak, LMAX 1, one beam
 //   BM_ManyBeams             a 40-slab film with 13 beams at LMAX 2
 //   BM_InteratomicSlab       one two-atom slab in the INTERATOMIC mode at LMAX 3
+//   BM_InteratomicFiveBeams  the same with 5 beams ((0,0), (+-1,0), (0,+-1))
 // and, per angle, the pairing of earlier versions (old) against today's
 // choice for M.FULL (new), alternating block by block of angles in one run so
 // that the load of a shared machine falls on both alike; timed in CPU time of
@@ -128,6 +129,25 @@ void BM_InteratomicSlab(benchmark::State& state) {
     CountAllocations(state, start);
 }
 BENCHMARK(BM_InteratomicSlab)->Unit(benchmark::kMillisecond);
+
+void BM_InteratomicFiveBeams(benchmark::State& state) {
+    Workload w(3);
+    w.sim.multipleScattering = kMsInteratomic;
+    w.sim.lattice.AddBeam(1, 0);
+    w.sim.lattice.AddBeam(-1, 0);
+    w.sim.lattice.AddBeam(0, 1);
+    w.sim.lattice.AddBeam(0, -1);
+    state.counters["beams"] = w.sim.lattice.N;
+    AddAtomToSlab(w.sim.slabs[0], &w.light, Vec3{1.5, 1.5, 0.5});
+    AssignText(w.sim.structure, "0");
+    long i = 0;
+    w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+    const long start = AllocationCount();
+    for (auto _ : state)
+        w.Run(ScanTheta(i++, 10.0, 20.0, 50));
+    CountAllocations(state, start);
+}
+BENCHMARK(BM_InteratomicFiveBeams)->Unit(benchmark::kMillisecond);
 
 // CPU time of the calling thread, seconds: on a loaded machine the time the
 // thread waits for a core is not counted.
