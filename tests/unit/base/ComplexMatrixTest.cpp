@@ -211,3 +211,39 @@ TEST(ComplexMatrix, SquaredModulusTestsAgreeWithModulusTests) {
         }
     }
 }
+
+// LuSolveMany gives every column exactly what LuSolve gives it alone: with
+// pivoting, with a multiplier at the zero threshold, with one column and
+// many, and for a system of size 1.
+TEST(ComplexMatrix, LuSolveManyMatchesLuSolveColumnByColumn) {
+    struct Case {
+        int n;
+        int count;
+        bool tinyMultiplier;
+    };
+    for (const Case c :
+         {Case{1, 3, false}, Case{5, 1, false}, Case{7, 9, false}, Case{6, 4, true}}) {
+        SCOPED_TRACE("n " + std::to_string(c.n) + ", columns " + std::to_string(c.count));
+        Matrix lu(c.n);
+        for (int i = 0; i < c.n; ++i)
+            for (int j = 0; j < c.n; ++j)
+                lu.m[i][j] = Complex(std::cos(1.0 + i * 7 + j * 3), std::sin(2.0 * i - j));
+        if (c.tinyMultiplier) lu.m[c.n - 1][0] = Complex(1e-10, 0.0);
+        std::vector<int> pivot(c.n);
+        LuFactor(lu.m, pivot.data(), c.n);
+        std::vector<Complex> many(c.n * c.count);
+        for (int i = 0; i < c.n; ++i)
+            for (int k = 0; k < c.count; ++k)
+                many[i * c.count + k] = Complex(std::sin(0.3 * i + k), std::cos(1.7 * k - i));
+        std::vector<Complex> columns = many;
+        LuSolveMany(lu.m, pivot.data(), many.data(), c.n, c.count);
+        for (int k = 0; k < c.count; ++k) {
+            std::vector<Complex> one(c.n);
+            for (int i = 0; i < c.n; ++i)
+                one[i] = columns[i * c.count + k];
+            LuSolve(lu.m, pivot.data(), one.data(), c.n);
+            for (int i = 0; i < c.n; ++i)
+                EXPECT_EQ(many[i * c.count + k], one[i]) << "row " << i << ", column " << k;
+        }
+    }
+}
