@@ -208,6 +208,7 @@ private:
 struct CSlabShared::Scratch {
     int lmax = -1;
     int nbeams = -1;
+    bool interatomic = false;       // the arrays of that mode are sized
     CMultipoleAmplitudes scattered; // one wave's scattered multipoles
     // The change of the dipole entry for each outgoing wave, for atoms
     // whose charge scattering depends on the momentum transfer.
@@ -223,7 +224,7 @@ struct CSlabShared::Scratch {
     CVector<Complex> amplitudes;
 };
 
-CSlabShared::Scratch& CSlabShared::Work(int lmax, int nbeams) {
+CSlabShared::Scratch& CSlabShared::Work(int lmax, int nbeams, bool interatomic) {
     if (!m_scratch) m_scratch = std::make_unique<Scratch>();
     Scratch& s = *m_scratch;
     if (s.lmax != lmax || s.nbeams != nbeams) {
@@ -231,12 +232,18 @@ CSlabShared::Scratch& CSlabShared::Work(int lmax, int nbeams) {
         s.nbeams = nbeams;
         s.scattered = CMultipoleAmplitudes(lmax);
         s.correction.assign(2 * nbeams, Complex());
-        const int blockSize = lmax * (lmax + 2); // largest block: every (l, m) of l >= 1
+        s.interatomic = false;
+    }
+    // The interatomic arrays (the amplitudes as large as one slab matrix)
+    // only where that mode asks for them.
+    if (interatomic && !s.interatomic) {
+        const int blockSize = lmax * (lmax + 2); // a block: every (l, m) of l >= 1
         s.rhsA.assign(blockSize * 4 * nbeams, Complex());
         s.rhsB.assign(blockSize * 4 * nbeams, Complex());
         s.projections.assign(4 * nbeams * 2 * blockSize, Complex());
         s.solutions.assign(4 * nbeams * 2 * blockSize, Complex());
         s.amplitudes.assign(16 * nbeams * nbeams, Complex());
+        s.interatomic = true;
     }
     return s;
 }
@@ -251,7 +258,7 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
         std::unique_ptr<CSlabShared> local;
         if (shared == nullptr) shared = (local = std::make_unique<CSlabShared>()).get();
         const CSlabWaves& waves = shared->Waves(lmax, K, k, lattice, volumeCorrection);
-        CSlabShared::Scratch& work = shared->Work(lmax, nbeams);
+        CSlabShared::Scratch& work = shared->Work(lmax, nbeams, false);
         CMultipoleAmplitudes& scattered = work.scattered;
         CVector<Complex>& correction = work.correction;
         const int dipoleEnd = lmax >= 1 ? 4 : 1; // entries of l = 1: 1 ... 3
@@ -623,7 +630,7 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
         CSlabShared::Lattice& blocks = shared->Blocks(lmax, K, k, lattice, elm);
         CBlock& blockA = blocks.a;
         CBlock& blockB = blocks.b;
-        CSlabShared::Scratch& work = shared->Work(lmax, nbeams);
+        CSlabShared::Scratch& work = shared->Work(lmax, nbeams, true);
         CMultipoleAmplitudes& scattered = work.scattered;
         // One column per incident wave 2g + din and polarization p: 2 (2g + din) + p.
         const int columns = 4 * nbeams;

@@ -170,8 +170,9 @@ public:
                     const double* elm);
 
     struct Scratch; // work arrays of the slab routines (SlabScattering.cpp)
-    // The scratch for this cut-off and beam count.
-    Scratch& Work(int lmax, int nbeams);
+    // The scratch for this cut-off and beam count (with the arrays of mode
+    // INTERATOMIC when asked).
+    Scratch& Work(int lmax, int nbeams, bool interatomic);
 
     CAtomCopies atoms; // working copies of the model's atoms
 
@@ -191,8 +192,8 @@ private:
 // Slab matrices with every atom scattering independently (modes KINEMATIC,
 // NONE and LAYER): each atom (a working copy of its model: shared->atoms when
 // bound, else a clone; prepared with lmax, K and the layer value) scatters
-// every incident beam once through its electric multipoles; the contributions are added and 1 is added to the diagonals of
-// Tf and Tb.  An atom whose charge scattering depends on the momentum
+// every incident beam once through its electric multipoles; the contributions are added and 1 is
+// added to the diagonals of Tf and Tb.  An atom whose charge scattering depends on the momentum
 // transfer (CAtom::DependsOnTransfer) scatters each pair of waves with its
 // factor at q = Transfer(in, out): the forward beam with q = 0, every other
 // pair with its own q.  k: incident wave vector (1/Angstrom) whose in-plane part and
