@@ -15,6 +15,7 @@
 //                     program on the cores).  Without a launcher
 //                     it runs as one process.  The iteration count is fixed,
 //                     so that every rank runs the same number of queues.
+#include "TwoAtomFilm.h"
 #include "atoms/IsotropicAtoms.h"
 #include "engine/Model.h"
 #include "engine/Workspace.h"
@@ -32,18 +33,8 @@ void BM_QueueOnRanks(benchmark::State& state) {
     int argc = 0;
     char** argv = nullptr;
     StartMpi(&argc, &argv);
-    CSimulation sim;
-    CScatteringFactorAtom heavy{Complex(26.0, -3.5)};
-    CScatteringFactorAtom light{Complex(8.0, -0.1)};
-    sim.LMAX = 2;
-    sim.RefillCoefficientTable();
-    sim.lattice.SetLattice({3.0, 0.0}, {0.0, 3.0}, 3.0);
-    sim.lattice.SetRadius(4.2);
-    sim.light.SetEnergy(8000.0);
-    AddSlabs(sim, 1, 3.0);
-    AddSlabs(sim, 1, 2.0);
-    AddAtomToSlab(sim.slabs[0], &heavy, Vec3{0.0, 0.0, 0.0});
-    AddAtomToSlab(sim.slabs[1], &light, Vec3{1.5, 1.5, 0.0});
+    CTwoAtomFilm film(2, 4.2);
+    CSimulation& sim = film.sim;
     AssignText(sim.structure, "20*(0,1)");
     const int jobs = 400;
     CQueue queue;

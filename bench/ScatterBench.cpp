@@ -15,6 +15,7 @@
 // Each reports "allocs": heap allocations per calculation (the two result
 // vectors included; the model is frozen once, before the loop).
 #include "AllocationCounter.h"
+#include "TwoAtomFilm.h"
 #include "atoms/IsotropicAtoms.h"
 #include "engine/Model.h"
 #include "engine/Workspace.h"
@@ -31,21 +32,11 @@
 namespace {
 
 struct Workload {
-    CSimulation sim;
-    CScatteringFactorAtom heavy{Complex(26.0, -3.5)};
-    CScatteringFactorAtom light{Complex(8.0, -0.1)};
+    CTwoAtomFilm film;
+    CSimulation& sim = film.sim;
     CWorkspace ws;
 
-    explicit Workload(int lmax) {
-        sim.LMAX = lmax;
-        sim.RefillCoefficientTable();
-        sim.lattice.SetLattice({3.0, 0.0}, {0.0, 3.0}, 3.0);
-        sim.light.SetEnergy(8000.0);
-        AddSlabs(sim, 1, 3.0);
-        AddSlabs(sim, 1, 2.0);
-        AddAtomToSlab(sim.slabs[0], &heavy, Vec3{0.0, 0.0, 0.0});
-        AddAtomToSlab(sim.slabs[1], &light, Vec3{1.5, 1.5, 0.0});
-    }
+    explicit Workload(int lmax) : film(lmax) {}
     // As vovu.Scatter in a scan: the model frozen once (the script function
     // keeps it while only the light changes), then one calculation in the
     // kept workspace.
@@ -119,7 +110,7 @@ BENCHMARK(BM_ManyBeams)->Unit(benchmark::kMillisecond);
 void BM_InteratomicSlab(benchmark::State& state) {
     Workload w(3);
     w.sim.multipleScattering = kMsInteratomic;
-    AddAtomToSlab(w.sim.slabs[0], &w.light, Vec3{1.5, 1.5, 0.5});
+    AddAtomToSlab(w.sim.slabs[0], &w.film.light, Vec3{1.5, 1.5, 0.5});
     AssignText(w.sim.structure, "0");
     long i = 0;
     w.Run(ScanTheta(i++, 10.0, 20.0, 50));
@@ -138,7 +129,7 @@ void BM_InteratomicFiveBeams(benchmark::State& state) {
     w.sim.lattice.AddBeam(0, 1);
     w.sim.lattice.AddBeam(0, -1);
     state.counters["beams"] = w.sim.lattice.N;
-    AddAtomToSlab(w.sim.slabs[0], &w.light, Vec3{1.5, 1.5, 0.5});
+    AddAtomToSlab(w.sim.slabs[0], &w.film.light, Vec3{1.5, 1.5, 0.5});
     AssignText(w.sim.structure, "0");
     long i = 0;
     w.Run(ScanTheta(i++, 10.0, 20.0, 50));

@@ -11,6 +11,7 @@
 //                             as the builder does, shared = 0 computes them for
 //                             every slab (the earlier way)
 #include "AllocationCounter.h"
+#include "TwoAtomFilm.h"
 #include "atoms/IsotropicAtoms.h"
 #include "engine/GauntTable.h"
 #include "engine/Model.h"
@@ -30,18 +31,8 @@
 namespace {
 
 void BM_Queue13Beams(benchmark::State& state) {
-    CSimulation sim;
-    CScatteringFactorAtom heavy{Complex(26.0, -3.5)};
-    CScatteringFactorAtom light{Complex(8.0, -0.1)};
-    sim.LMAX = 2;
-    sim.RefillCoefficientTable();
-    sim.lattice.SetLattice({3.0, 0.0}, {0.0, 3.0}, 3.0);
-    sim.lattice.SetRadius(4.2);
-    sim.light.SetEnergy(8000.0);
-    AddSlabs(sim, 1, 3.0);
-    AddSlabs(sim, 1, 2.0);
-    AddAtomToSlab(sim.slabs[0], &heavy, Vec3{0.0, 0.0, 0.0});
-    AddAtomToSlab(sim.slabs[1], &light, Vec3{1.5, 1.5, 0.0});
+    CTwoAtomFilm film(2, 4.2);
+    CSimulation& sim = film.sim;
     AssignText(sim.structure, "20*(0,1)");
     state.counters["beams"] = sim.lattice.N;
     CQueue queue;
