@@ -31,6 +31,17 @@
 
 namespace {
 
+// Heap allocations per iteration since `start`.
+void CountAllocations(benchmark::State& state, long start) {
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - start),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
+// Glancing angles `from` ... `to` degrees in `steps` steps, repeated.
+double ScanTheta(long i, double from, double to, int steps) {
+    return 90.0 - (from + (to - from) * static_cast<double>(i % steps) / steps);
+}
+
 struct Workload {
     CTwoAtomFilm film;
     CSimulation& sim = film.sim;
@@ -47,6 +58,17 @@ struct Workload {
         benchmark::DoNotOptimize(result.reflected[0]);
     }
     std::unique_ptr<CModel> model;
+    // One calculation per iteration, at glancing angles from ... to degrees
+    // in `steps` steps; the first, before the timing, makes the workspace's
+    // first allocations.
+    void Scan(benchmark::State& state, double from, double to, int steps) {
+        long i = 0;
+        Run(ScanTheta(i++, from, to, steps));
+        const long start = AllocationCount();
+        for (auto _ : state)
+            Run(ScanTheta(i++, from, to, steps));
+        CountAllocations(state, start);
+    }
     void Layer(const char* name, const char* text) {
         CLayerSpec spec;
         spec.kind = kLayerHomogeneous;
@@ -55,41 +77,20 @@ struct Workload {
     }
 };
 
-// Heap allocations per iteration since `start`.
-void CountAllocations(benchmark::State& state, long start) {
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - start),
-                                                  benchmark::Counter::kAvgIterations);
-}
-
-// Glancing angles `from` ... `to` degrees in `steps` steps, repeated.
-double ScanTheta(long i, double from, double to, int steps) {
-    return 90.0 - (from + (to - from) * static_cast<double>(i % steps) / steps);
-}
-
 void BM_MultilayerScan(benchmark::State& state) {
     Workload w(1);
     w.Layer("A", "10*(0)");
     w.Layer("B", "10*(1)");
     const std::string film = std::to_string(state.range(0)) + "*(A,B)";
     AssignText(w.sim.structure, film.c_str());
-    long i = 0;
-    w.Run(ScanTheta(i++, 0.1, 3.0, 300)); // the workspace's first allocations
-    const long start = AllocationCount();
-    for (auto _ : state)
-        w.Run(ScanTheta(i++, 0.1, 3.0, 300));
-    CountAllocations(state, start);
+    w.Scan(state, 0.1, 3.0, 300);
 }
 BENCHMARK(BM_MultilayerScan)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_CrystalBraggScan(benchmark::State& state) {
     Workload w(1);
     AssignText(w.sim.structure, "200*(0)");
-    long i = 0;
-    w.Run(ScanTheta(i++, 14.5, 15.5, 200));
-    const long start = AllocationCount();
-    for (auto _ : state)
-        w.Run(ScanTheta(i++, 14.5, 15.5, 200));
-    CountAllocations(state, start);
+    w.Scan(state, 14.5, 15.5, 200);
 }
 BENCHMARK(BM_CrystalBraggScan)->Unit(benchmark::kMicrosecond);
 
@@ -98,45 +99,35 @@ void BM_ManyBeams(benchmark::State& state) {
     w.sim.lattice.SetRadius(4.2);
     state.counters["beams"] = w.sim.lattice.N;
     AssignText(w.sim.structure, "20*(0,1)");
-    long i = 0;
-    w.Run(ScanTheta(i++, 10.0, 20.0, 50));
-    const long start = AllocationCount();
-    for (auto _ : state)
-        w.Run(ScanTheta(i++, 10.0, 20.0, 50));
-    CountAllocations(state, start);
+    w.Scan(state, 10.0, 20.0, 50);
 }
 BENCHMARK(BM_ManyBeams)->Unit(benchmark::kMillisecond);
 
-void BM_InteratomicSlab(benchmark::State& state) {
+// One two-atom slab (the light atom moved into the heavy one's slab) in the
+// INTERATOMIC mode at LMAX 3, with the (0,0) beam alone or the five beams
+// (0,0), (+-1,0), (0,+-1).
+void InteratomicSlab(benchmark::State& state, bool fiveBeams) {
     Workload w(3);
     w.sim.multipleScattering = kMsInteratomic;
+    if (fiveBeams) {
+        w.sim.lattice.AddBeam(1, 0);
+        w.sim.lattice.AddBeam(-1, 0);
+        w.sim.lattice.AddBeam(0, 1);
+        w.sim.lattice.AddBeam(0, -1);
+        state.counters["beams"] = w.sim.lattice.N;
+    }
     AddAtomToSlab(w.sim.slabs[0], &w.film.light, Vec3{1.5, 1.5, 0.5});
     AssignText(w.sim.structure, "0");
-    long i = 0;
-    w.Run(ScanTheta(i++, 10.0, 20.0, 50));
-    const long start = AllocationCount();
-    for (auto _ : state)
-        w.Run(ScanTheta(i++, 10.0, 20.0, 50));
-    CountAllocations(state, start);
+    w.Scan(state, 10.0, 20.0, 50);
+}
+
+void BM_InteratomicSlab(benchmark::State& state) {
+    InteratomicSlab(state, false);
 }
 BENCHMARK(BM_InteratomicSlab)->Unit(benchmark::kMillisecond);
 
 void BM_InteratomicFiveBeams(benchmark::State& state) {
-    Workload w(3);
-    w.sim.multipleScattering = kMsInteratomic;
-    w.sim.lattice.AddBeam(1, 0);
-    w.sim.lattice.AddBeam(-1, 0);
-    w.sim.lattice.AddBeam(0, 1);
-    w.sim.lattice.AddBeam(0, -1);
-    state.counters["beams"] = w.sim.lattice.N;
-    AddAtomToSlab(w.sim.slabs[0], &w.film.light, Vec3{1.5, 1.5, 0.5});
-    AssignText(w.sim.structure, "0");
-    long i = 0;
-    w.Run(ScanTheta(i++, 10.0, 20.0, 50));
-    const long start = AllocationCount();
-    for (auto _ : state)
-        w.Run(ScanTheta(i++, 10.0, 20.0, 50));
-    CountAllocations(state, start);
+    InteratomicSlab(state, true);
 }
 BENCHMARK(BM_InteratomicFiveBeams)->Unit(benchmark::kMillisecond);
 
