@@ -1,15 +1,23 @@
 // vovu.slab functions of samples: the substrate half-space, materials from a
 // chemical formula and a mass density, Nevot-Croce roughness of the faces of
-// homogeneous media (engine/HomogeneousLayers.h has the physics).
+// homogeneous media (engine/HomogeneousLayers.h has the physics), and the
+// optical constants of a homogeneous medium at the current energy.
 #include "script/api/SampleApi.h"
 
 #include "atoms/Materials.h"
+#include "base/Complex.h"
+#include "base/Constants.h"
 #include "base/Limits.h"
+#include "engine/Builder.h"
+#include "engine/HomogeneousLayers.h"
+#include "engine/Model.h"
 #include "script/ApiHelpers.h"
 #include "script/CalculationGuard.h"
+#include "script/ScriptContext.h"
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -75,12 +83,69 @@ int SetRoughness(lua_State* L) {
     return 0;
 }
 
+// Pushes delta, beta of the dielectric constant eps (eps = 1 - 2 delta +
+// 2 i beta, atoms/Materials.h).
+int PushOpticalConstants(lua_State* L, Complex eps) {
+    lua_pushnumber(L, 0.5 * (1.0 - eps.re));
+    lua_pushnumber(L, 0.5 * eps.im);
+    return 2;
+}
+
+// The material of entry at the current energy, from its formula and density
+// as the calculation takes it (LayerMedium: the energy of k0), so the values
+// are the calculation's own.  A reading call: allowed during a calculation.
+int MaterialConstants(lua_State* L, const CLayerSpec& entry, const char* name) {
+    CMaterial material;
+    std::string error;
+    if (!MakeMaterial(TextOf(entry.formula), entry.density, &material, &error))
+        return luaL_error(L, "Error in material %s: %s", name, error.c_str());
+    const double energy = constants::kHcEvAngstrom * Sim(L).light.k0 / (2.0 * constants::kPi);
+    COpticalConstants optics;
+    if (!MaterialOpticalConstants(material, energy, &optics, &error))
+        return luaL_error(L, "Error in material %s: %s", name, error.c_str());
+    return PushOpticalConstants(L, optics.epsilon);
+}
+
+// GetOpticalConstants(name): delta, beta of the named homogeneous layer or
+// material at the current energy: the medium the calculation itself uses
+// (LayerMedium).  A homogeneous layer averages its atoms, which may call
+// factor functions: that is a calculation.  A crystal or an interface has
+// no single medium and is refused; so is a name not in the list.
+int GetOpticalConstants(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    const int entry = FindLayer(Sim(L), name);
+    if (entry < 0)
+        return luaL_argerror(L, 1, lua_pushfstring(L, "no layer or material named '%s'", name));
+    const int kind = Sim(L).layers[entry].kind;
+    if (kind == kLayerCrystal)
+        return luaL_argerror(
+            L, 1,
+            lua_pushfstring(L, "'%s' is a crystal, not a homogeneous layer or material", name));
+    if (kind == kLayerInterface)
+        return luaL_argerror(
+            L, 1,
+            lua_pushfstring(L, "'%s' is a graded interface, not a homogeneous layer or material",
+                            name));
+    if (kind == kLayerMaterial) return MaterialConstants(L, Sim(L).layers[entry], name);
+    CCalculationScope calculation(L, "run vovu.slab.GetOpticalConstants");
+    Complex eps;
+    bool ok;
+    {
+        const std::shared_ptr<const CModel> model = FrozenModel(Context(L));
+        double thickness = 0.0;
+        ok = LayerMedium(*model, Sim(L).light, model->layers[entry], &eps, &thickness);
+    }
+    if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
+    return PushOpticalConstants(L, eps);
+}
+
 } // namespace
 
 void OpenSampleApi(lua_State* L) {
     static const luaL_Reg slab[] = {{"SetSubstrate", SetSubstrate},
                                     {"CreateMaterial", CreateMaterial},
                                     {"SetRoughness", SetRoughness},
+                                    {"GetOpticalConstants", GetOpticalConstants},
                                     {nullptr, nullptr}};
     AddApiFunctions(L, "slab", slab);
 }

@@ -31,6 +31,8 @@ vovu.slab.AddSlabs(1, 3)
 vovu.slab.AddAtom(0, probe, Vec3(0, 0, 0))
 vovu.slab.AddAtom(0, fe, Vec3(1.5, 1.5, 0))
 vovu.slab.SetStructure("0,0")
+vovu.slab.CreateHom("Avg", "0")
+vovu.slab.CreateMaterial("Mat", "Si", 2.33, 10)
 vovu.Scatter()
 local r = vovu.GetReflectedIntensity(0)
 
@@ -74,6 +76,7 @@ local all = {
   {"queue.CalcFields", vovu.queue.CalcFields},
   {"scan.Reflectivity", vovu.scan.Reflectivity, {0.1}},
   {"scan.Energies", vovu.scan.Energies, {8000}},
+  {"slab.GetOpticalConstants", vovu.slab.GetOpticalConstants, "Avg"}, -- averages atoms
   {"fit.LM", vovu.fit.LM, 5, 1},
   {"fit.Iterate", vovu.fit.Iterate, 1},
   -- reading, and making new atoms, stays allowed
@@ -83,6 +86,7 @@ local all = {
   {"light.GetKVector", vovu.light.GetKVector},
   {"queue.GetN", vovu.queue.GetN},
   {"GetThreads", vovu.GetThreads},
+  {"slab.GetOpticalConstants", vovu.slab.GetOpticalConstants, "Mat"}, -- a material: reading
   {"atom.NewScatteringFactorAtom", vovu.atom.NewScatteringFactorAtom, 1, 1},
 }
 calls = all
