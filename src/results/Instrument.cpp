@@ -41,8 +41,8 @@ bool CheckInstrument(const CInstrument& instrument, std::string* error) {
     return true;
 }
 
-double ResolutionSigma(const CResolution& resolution, double q) {
-    return resolution.relative ? resolution.sigma * std::fabs(q) : resolution.sigma;
+double ResolutionSigma(const CResolution& resolution, double x) {
+    return resolution.relative ? resolution.sigma * std::fabs(x) : resolution.sigma;
 }
 
 int ResolutionNodeCount(const CResolution& resolution) {
@@ -75,26 +75,34 @@ double FootprintFraction(const CFootprint& footprint, double sinAlpha) {
     return std::erf(projected / (2.0 * std::sqrt(2.0) * s));
 }
 
-void InstrumentCurve(const CInstrument& instrument, double wavelength, const double* q, int n,
-                     const CBatchModel& model, double* out) {
+void ConvolvedCurve(const CInstrument& instrument, const double* x, int n, const CBatchModel& model,
+                    const CNodeFootprint& footprint, double* out) {
     const int m = ResolutionNodeCount(instrument.resolution);
     std::vector<double> offsets(m), weights(m);
     ResolutionWeights(instrument.resolution, offsets.data(), weights.data());
     std::vector<double> nodes(static_cast<size_t>(n) * m), values(nodes.size());
     for (int i = 0; i < n; ++i) {
-        const double sigma = ResolutionSigma(instrument.resolution, q[i]);
+        const double sigma = ResolutionSigma(instrument.resolution, x[i]);
         for (int k = 0; k < m; ++k)
-            nodes[static_cast<size_t>(i) * m + k] = q[i] + offsets[k] * sigma;
+            nodes[static_cast<size_t>(i) * m + k] = x[i] + offsets[k] * sigma;
     }
     if (!nodes.empty()) model(nodes.data(), static_cast<int>(nodes.size()), values.data());
-    const double sinPerQ = wavelength / constants::kFourPi;
     for (int i = 0; i < n; ++i) {
         double sum = 0.0;
         for (int k = 0; k < m; ++k) {
             const size_t j = static_cast<size_t>(i) * m + k;
-            sum += weights[k] * FootprintFraction(instrument.footprint, nodes[j] * sinPerQ) *
-                   values[j];
+            sum += weights[k] * footprint(nodes[j]) * values[j];
         }
         out[i] = instrument.scale * sum + instrument.background;
     }
+}
+
+void InstrumentCurve(const CInstrument& instrument, double wavelength, const double* q, int n,
+                     const CBatchModel& model, double* out) {
+    const double sinPerQ = wavelength / constants::kFourPi;
+    const CFootprint& footprint = instrument.footprint;
+    ConvolvedCurve(
+        instrument, q, n, model,
+        [&footprint, sinPerQ](double node) { return FootprintFraction(footprint, node * sinPerQ); },
+        out);
 }

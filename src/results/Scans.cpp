@@ -72,14 +72,18 @@ bool ReflectivityCurve(const CModel& model, const CLight& base, const CInstrumen
     return ok;
 }
 
-bool EnergyCurve(const CModel& model, const CLight& base, const double* energies, int n, int beam,
-                 double scale, double background, CThreadPool& pool, CWorkspaceSet& spaces,
+bool EnergyCurve(const CModel& model, const CLight& base, const CInstrument& instrument,
+                 const double* energies, int n, int beam, CThreadPool& pool, CWorkspaceSet& spaces,
                  double* out) {
-    std::vector<double> values(n > 0 ? n : 0, kNaN);
-    const bool ok = RunPoints(n, pool, spaces, [&](int j, CWorkspace& ws) {
-        return ReflectedAtEnergy(model, base, energies[j], beam, ws, &values[j]);
-    });
-    for (int i = 0; i < n; ++i)
-        out[i] = scale * values[i] + background;
+    bool ok = true;
+    const double fraction = FootprintFraction(instrument.footprint, std::fabs(base.k[2]) / base.k0);
+    ConvolvedCurve(
+        instrument, energies, n,
+        [&](const double* nodes, int count, double* values) {
+            ok = RunPoints(count, pool, spaces, [&](int j, CWorkspace& ws) {
+                return ReflectedAtEnergy(model, base, nodes[j], beam, ws, &values[j]);
+            });
+        },
+        [fraction](double) { return fraction; }, out);
     return ok;
 }

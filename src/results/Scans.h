@@ -45,8 +45,13 @@ bool ReflectivityCurve(const CModel& model, const CLight& base, const CInstrumen
                        const double* q, int n, CThreadPool& pool, CWorkspaceSet& spaces,
                        double* out);
 
-// out[i] = scale * (reflected intensity of beam at energies[i]) + background,
-// the energies on the pool.  false as above.
-bool EnergyCurve(const CModel& model, const CLight& base, const double* energies, int n, int beam,
-                 double scale, double background, CThreadPool& pool, CWorkspaceSet& spaces,
+// out[i] = the measured curve of Instrument.h at energies[i] (eV), M the
+// reflected intensity of beam `beam` (ReflectedAtEnergy) at every energy
+// node, the nodes on the pool.  The resolution is in eV (or relative to E);
+// every node must lie above 0 eV (the caller checks).  The angles are fixed,
+// so the footprint is one factor, F at sin alpha = |cos theta| of the base
+// light (the glancing angle of the incident beam).  false as above; a CError
+// of a point is rethrown.  The instrument must pass CheckInstrument.
+bool EnergyCurve(const CModel& model, const CLight& base, const CInstrument& instrument,
+                 const double* energies, int n, int beam, CThreadPool& pool, CWorkspaceSet& spaces,
                  double* out);

@@ -107,9 +107,16 @@ struct CScanOptions {
 };
 
 // Reads the options table at argument 2 (absent or nil: defaults).  allowed
-// lists the names this scan takes.
+// lists the names this scan takes; of the two resolution forms a scan takes
+// one pair of names (q or energy), which fill the same instrument fields.
 CScanOptions ReadOptions(lua_State* L, const std::vector<std::string>& allowed, int beams) {
     CScanOptions options;
+    std::string absoluteName = "resolution", relativeName = "relative_resolution";
+    for (const std::string& a : allowed)
+        if (a == "energy_resolution") {
+            absoluteName = "energy_resolution";
+            relativeName = "relative_energy_resolution";
+        }
     if (lua_isnoneornil(L, kOptions)) return options;
     luaL_checktype(L, kOptions, LUA_TTABLE);
     lua_pushnil(L);
@@ -125,11 +132,11 @@ CScanOptions ReadOptions(lua_State* L, const std::vector<std::string>& allowed, 
         CInstrument& in = options.instrument;
         if (name == "polarization") {
             options.polarization = OptionPolarization(L);
-        } else if (name == "resolution") {
-            in.resolution.sigma = OptionNonNegative(L, "resolution");
+        } else if (name == "resolution" || name == "energy_resolution") {
+            in.resolution.sigma = OptionNonNegative(L, name.c_str());
             options.absolute = true;
-        } else if (name == "relative_resolution") {
-            in.resolution.sigma = OptionNonNegative(L, "relative_resolution");
+        } else if (name == "relative_resolution" || name == "relative_energy_resolution") {
+            in.resolution.sigma = OptionNonNegative(L, name.c_str());
             in.resolution.relative = true;
             options.relative = true;
         } else if (name == "resolution_points") {
@@ -156,7 +163,8 @@ CScanOptions ReadOptions(lua_State* L, const std::vector<std::string>& allowed, 
     }
     if (options.absolute && options.relative)
         luaL_argerror(L, kOptions,
-                      "options 'resolution' and 'relative_resolution' exclude each other");
+                      lua_pushfstring(L, "options '%s' and '%s' exclude each other",
+                                      absoluteName.c_str(), relativeName.c_str()));
     std::string error;
     if (!CheckInstrument(options.instrument, &error))
         luaL_argerror(L, kOptions, lua_pushstring(L, error.c_str()));
@@ -209,7 +217,10 @@ int Reflectivity(lua_State* L) {
 }
 
 // Energies(energies, options): the reflected intensity of one beam (option
-// beam, default 0) at each energy (eV) of the array, angles as they are.
+// beam, default 0) at each energy (eV) of the array, angles as they are,
+// through the instrument of the options: the energy resolution (sigma in eV,
+// or relative to E: a monochromator's bandwidth), a footprint (one factor at
+// the fixed angle), scale and background.
 int Energies(lua_State* L) {
     CCalculationScope calculation(L, "run vovu.scan.Energies");
     const std::vector<double> energies = CheckNumberArray(L, 1);
@@ -221,16 +232,32 @@ int Energies(lua_State* L) {
                                           "(eV)",
                                           static_cast<int>(i + 1)));
     const CScanOptions options =
-        ReadOptions(L, {"polarization", "beam", "background", "scale"}, Sim(L).lattice.N);
+        ReadOptions(L,
+                    {"polarization", "beam", "energy_resolution", "relative_energy_resolution",
+                     "resolution_points", "resolution_range", "footprint", "background", "scale"},
+                    Sim(L).lattice.N);
+    const CResolution& resolution = options.instrument.resolution;
+    if (ResolutionNodeCount(resolution) > 1)
+        for (size_t i = 0; i < energies.size(); ++i) {
+            const double lowest =
+                energies[i] - resolution.range * ResolutionSigma(resolution, energies[i]);
+            if (!(lowest > 0.0))
+                luaL_argerror(L, kOptions,
+                              lua_pushfstring(L,
+                                              "the energy resolution at element %d reaches %f "
+                                              "eV (%f standard deviations); every node must lie "
+                                              "above 0 eV",
+                                              static_cast<int>(i + 1), lowest, resolution.range));
+        }
     const CLight light = ScanLight(L, options);
     std::vector<double> out(energies.size());
     bool ok;
     {
         ScriptContext& context = Context(L);
         const std::shared_ptr<const CModel> model = FrozenModel(context);
-        ok = EnergyCurve(*model, light, energies.data(), static_cast<int>(energies.size()),
-                         options.beam, options.instrument.scale, options.instrument.background,
-                         JobPool(context), context.workers, out.data());
+        ok = EnergyCurve(*model, light, options.instrument, energies.data(),
+                         static_cast<int>(energies.size()), options.beam, JobPool(context),
+                         context.workers, out.data());
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     PushNumberArray(L, out);

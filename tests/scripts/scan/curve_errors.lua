@@ -41,6 +41,19 @@ local cases = {
   function() return scan.Energies({8000}, {beam = 1}) end,
   function() return scan.Energies({8000}, {beam = -1}) end,
   function() return scan.Energies({8000}, {polarization = "Q"}) end,
+  function() return scan.Energies({8000}, {energy_resolution = -1}) end,
+  function() return scan.Energies({8000}, {relative_energy_resolution = 0 / 0}) end,
+  function() return scan.Energies({8000}, {energy_resolution = 1,
+                                           relative_energy_resolution = 1e-4}) end,
+  function() return scan.Energies({8000}, {energy_resolution = 1, resolution_points = 0}) end,
+  function() return scan.Energies({8000}, {energy_resolution = 1, resolution_range = -2}) end,
+  -- the nodes of a wide resolution would reach energies at or below 0
+  function() return scan.Energies({9000, 8000}, {energy_resolution = 2000}) end,
+  function() return scan.Energies({8000}, {relative_energy_resolution = 0.3}) end,
+  function() return scan.Energies({8000}, {footprint = {0.1}}) end,
+  -- each scan takes the resolution of its own axis
+  function() return scan.Energies({8000}, {relative_resolution = 0.01}) end,
+  function() return scan.Reflectivity(q, {energy_resolution = 1}) end,
 }
 for _, f in ipairs(cases) do
   print(pcall(f))

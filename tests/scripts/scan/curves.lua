@@ -57,6 +57,25 @@ end
 print("energies", ok)
 local scaledE = vovu.scan.Energies(energies, {scale = 3, background = 0.5, beam = 0})
 print("energy scale", scaledE[2] == 3 * e[2] + 0.5)
+-- Energy resolution on three nodes (E - 2, E, E + 2 eV; weights exp(-1/2),
+-- 1, exp(-1/2) normalised), in eV and relative to E, and the footprint as
+-- one factor at the fixed angle (0.5 degrees: 0.087 mm across a 0.2 mm beam).
+local three = {resolution_points = 3, resolution_range = 1}
+local function nodes(E, sigma)
+  local r = vovu.scan.Energies({E - sigma, E, E + sigma}, {polarization = "S"})
+  local w = math.exp(-0.5)
+  return (w * r[1] + r[2] + w * r[3]) / (1 + 2 * w)
+end
+local function close(a, b) return math.abs(a - b) <= 1e-14 * math.abs(b) end
+three.polarization, three.energy_resolution = "S", 2
+local eAbs = vovu.scan.Energies({11560, 11570}, three)
+three.energy_resolution, three.relative_energy_resolution = nil, 2 / 11560
+local eRel = vovu.scan.Energies({11560}, three)
+print("energy resolution", close(eAbs[1], nodes(11560, 2)), close(eAbs[2], nodes(11570, 2)),
+      close(eRel[1], nodes(11560, 2)), math.abs(eAbs[1] - e[3]) > 1e-3 * e[3])
+local lit = vovu.scan.Energies(energies, {polarization = "S", footprint = {0.2, 10}})
+local f = 10 * math.sin(math.rad(0.5)) / 0.2
+print("energy footprint", f < 1, close(lit[1], f * e[1]), close(lit[6], f * e[6]))
 
 -- The state is untouched: its light and its stored intensities.
 vovu.light.SetEnergy(8048)

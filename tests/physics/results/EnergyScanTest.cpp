@@ -1,0 +1,148 @@
+// Energy scans through the instrument: a Ni film on Si at a fixed glancing
+// angle, across the Ni K edge (8333 eV), where the reflectivity changes on
+// the scale of a monochromator's bandwidth.  The energy resolution against a
+// direct fine-grid convolution of the program's own reflected intensity, its
+// resolution-free limit, and footprint, scale and background by their
+// formulas.
+#include "engine/Model.h"
+#include "engine/Workspace.h"
+#include "parallel/ThreadPool.h"
+#include "results/Scans.h"
+#include "setup/CSimulation.h"
+#include "setup/LayerList.h"
+
+#include "support/DirectConvolution.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+const double kGlancing = 0.8; // degrees
+
+struct EnergySample {
+    CSimulation sim;
+    EnergySample() {
+        sim.light.SetEnergy(8300.0);
+        sim.light.SetThetaPhi(90.0 + kGlancing, 0.0);
+        const struct {
+            const char* name;
+            double density, thickness;
+        } layers[] = {{"Ni", 8.9, 300.0}, {"Si", 2.33, 0.0}};
+        for (const auto& m : layers) {
+            CLayerSpec spec;
+            spec.kind = kLayerMaterial;
+            spec.formula = MakeText(m.name);
+            spec.density = m.density;
+            spec.thickness = m.thickness;
+            spec.faceRoughness = 3.0;
+            AddOrReplaceLayer(sim, m.name, spec);
+        }
+        AssignText(sim.structure, "Ni");
+        AssignText(sim.substrate, "Si");
+        model = FreezeModel(sim);
+    }
+    double R(double energy) {
+        double value;
+        EXPECT_TRUE(ReflectedAtEnergy(model, sim.light, energy, 0, ws, &value));
+        return value;
+    }
+    std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& e) {
+        std::vector<double> out(e.size());
+        EXPECT_TRUE(EnergyCurve(model, sim.light, instrument, e.data(), static_cast<int>(e.size()),
+                                0, pool, spaces, out.data()));
+        return out;
+    }
+    double DirectConvolution(double energy, double sigma) {
+        return DirectGaussianConvolution([this](double e) { return R(e); }, energy, sigma, 4001, 7);
+    }
+    CModel model; // frozen from sim
+    CWorkspace ws;
+    CThreadPool pool{2}; // the curves on two threads, the direct sums on this one
+    CWorkspaceSet spaces;
+};
+
+// Below, at and above the edge.
+const std::vector<double> kEnergies = {8310.0, 8328.0, 8333.0, 8338.0, 8350.0};
+
+} // namespace
+
+TEST(EnergyScan, ResolutionConvergesToTheDirectConvolution) {
+    EnergySample s;
+    struct Case {
+        double sigma;  // eV (absolute) or sigma_E / E (relative)
+        bool relative; //
+        int points;
+        double range;
+        double tolerance; // relative to the direct convolution
+    };
+    // Default nodes (spacing sigma / 2) and fine ones: the factors are
+    // interpolated linearly between tabulated energies, so the curve has
+    // kinks and the node sum converges as the square of the spacing.
+    const Case cases[] = {{2.0, false, 17, 4.0, 2e-3},   {2.0, false, 401, 7.0, 2e-5},
+                          {4.0, false, 17, 4.0, 2e-3},   {4.0, false, 401, 7.0, 2e-5},
+                          {2.5e-4, true, 17, 4.0, 2e-3}, {2.5e-4, true, 401, 7.0, 2e-5}};
+    for (const Case& c : cases) {
+        CInstrument instrument;
+        instrument.resolution.sigma = c.sigma;
+        instrument.resolution.relative = c.relative;
+        instrument.resolution.points = c.points;
+        instrument.resolution.range = c.range;
+        const std::vector<double> curve = s.Curve(instrument, kEnergies);
+        for (size_t i = 0; i < kEnergies.size(); ++i) {
+            const double sigma = c.relative ? c.sigma * kEnergies[i] : c.sigma;
+            const double direct = s.DirectConvolution(kEnergies[i], sigma);
+            SCOPED_TRACE("E " + std::to_string(kEnergies[i]) + " sigma " + std::to_string(sigma) +
+                         " points " + std::to_string(c.points));
+            EXPECT_NEAR(curve[i], direct, c.tolerance * direct);
+        }
+        // The resolution matters at the foot of the edge: it moves the curve
+        // there by more than ten times the tolerance (4 to 11 per cent).
+        const double edge = s.DirectConvolution(8328.0, c.relative ? c.sigma * 8328.0 : c.sigma);
+        EXPECT_GT(std::fabs(s.R(8328.0) - edge), 10 * c.tolerance * edge);
+    }
+}
+
+// Without resolution the curve is the calculation itself; a vanishing
+// resolution tends to it.
+TEST(EnergyScan, ResolutionFreeLimitIsThePlainCurve) {
+    EnergySample s;
+    CInstrument none;
+    const std::vector<double> plain = s.Curve(none, kEnergies);
+    CInstrument tiny;
+    tiny.resolution.sigma = 1e-4; // eV
+    const std::vector<double> narrow = s.Curve(tiny, kEnergies);
+    for (size_t i = 0; i < kEnergies.size(); ++i) {
+        const double r = s.R(kEnergies[i]);
+        EXPECT_EQ(plain[i], r);
+        EXPECT_NEAR(narrow[i], r, 1e-5 * r);
+    }
+}
+
+// The angle is fixed: the footprint is one factor, that of the glancing
+// angle, for every energy; scale and background as for a q scan.
+TEST(EnergyScan, FootprintScaleAndBackgroundFollowTheirFormulas) {
+    EnergySample s;
+    const double sinAlpha = std::sin(kGlancing * M_PI / 180.0);
+    for (EBeamProfile profile : {EBeamProfile::kUniform, EBeamProfile::kGaussian}) {
+        CInstrument instrument;
+        instrument.scale = 2.5;
+        instrument.background = 4e-6;
+        instrument.footprint.beamHeight = 0.2;    // mm
+        instrument.footprint.sampleLength = 10.0; // mm: 0.14 mm across the beam
+        instrument.footprint.profile = profile;
+        const double projected = 10.0 * sinAlpha;
+        const double s0 = 0.2 / (2 * std::sqrt(2 * std::log(2.0)));
+        const double fraction = profile == EBeamProfile::kUniform
+                                    ? std::min(1.0, projected / 0.2)
+                                    : std::erf(projected / (2 * std::sqrt(2.0) * s0));
+        EXPECT_LT(fraction, 0.9); // the beam overfills the sample here
+        const std::vector<double> curve = s.Curve(instrument, kEnergies);
+        for (size_t i = 0; i < kEnergies.size(); ++i)
+            EXPECT_NEAR(curve[i], 2.5 * fraction * s.R(kEnergies[i]) + 4e-6, 1e-13);
+    }
+}
