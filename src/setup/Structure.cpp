@@ -33,7 +33,7 @@ int LeadingValue(const std::string& word) {
 enum class ScanState { kNothing, kIndex, kName, kCounted };
 
 // The token a scan ends with when the word stops at the end of the text, a
-// "," or a ")".  A count whose "(" never comes is a group repeated 0 times.
+// "," or a ")".  (A counted word never gets here: its "(" must follow.)
 StructureToken StateToken(ScanState state, StructureToken token, TokenKind nothingKind) {
     switch (state) {
     case ScanState::kIndex:
@@ -44,8 +44,7 @@ StructureToken StateToken(ScanState state, StructureToken token, TokenKind nothi
         token.kind = TokenKind::kName;
         break;
     case ScanState::kCounted:
-        token.kind = TokenKind::kGroup;
-        token.value = 0;
+        assert(false && "a count is followed by its group or an error");
         break;
     case ScanState::kNothing:
         token.kind = nothingKind;
@@ -67,6 +66,16 @@ template <typename... Values> std::string Message(const char* format, Values... 
     std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     if (length > 0) std::snprintf(&message[0], message.size() + 1, format, values...);
     return message;
+}
+
+// A count and "*" followed by something other than "(" (skipped characters
+// aside): "12*0", "3*A", "2*3(0)", "2*", "2*,0".  Read as the words run, the
+// count would take in what follows ("2*3(0)" repeating 23 times) or the group
+// would never open (repeating nothing): whatever the writer meant, it is not
+// that.  The position is that of the "*" minus one, as in the other messages.
+StructureToken NoGroupAfterCount(const char* text, size_t star) {
+    return ErrorToken(Message("Error: Expect '(' after '*' in %s at position %lld\n", text,
+                              static_cast<long long>(star) - 1));
 }
 
 // The messages of the limits (Structure.h).
@@ -248,9 +257,11 @@ StructureToken ReadStructureToken(const char* text, size_t& position) {
         return token;
     }
     ScanState state = ScanState::kNothing;
+    size_t star = 0; // the "*" of a counted group
     for (;;) {
         const char c = text[p];
         if (IsWordCharacter(c)) {
+            if (state == ScanState::kCounted) return NoGroupAfterCount(text, star);
             token.word += c;
             if (token.word.size() == 1) state = IsDigit(c) ? ScanState::kIndex : ScanState::kName;
         } else if (c == '*') {
@@ -258,6 +269,7 @@ StructureToken ReadStructureToken(const char* text, size_t& position) {
                 return ErrorToken(Message("Error: Cannot parse number int %s at position %lld\n",
                                           text, static_cast<long long>(p) - 1));
             state = ScanState::kCounted;
+            star = p;
         } else if (c == '(') {
             if (state == ScanState::kNothing || state == ScanState::kCounted) {
                 token.kind = TokenKind::kGroup;
@@ -274,6 +286,8 @@ StructureToken ReadStructureToken(const char* text, size_t& position) {
         }
         ++p;
         const char next = text[p];
+        if (state == ScanState::kCounted && (next == '\0' || next == ',' || next == ')'))
+            return NoGroupAfterCount(text, star);
         if (next == '\0') return StateToken(state, token, TokenKind::kEnd);
         if (next == ',') {
             ++p;

@@ -9,7 +9,10 @@
 // names an entry of the named layer list.  Every other character (blanks,
 // signs, dots) is skipped without ending a word, so "1 2" is the index 12.
 // A ")" ends the current group and, at the outermost level, the whole text;
-// a group still open at the end of the text is closed there.
+// a group still open at the end of the text is closed there.  The "*" of a
+// count must be followed by the group's "(" (skipped characters between them
+// aside): "12*0", "3*A", "2*3(0)" and "2*,0" are errors, not a count taking in
+// the next word or a group that never opens.
 //
 // A text is parsed once (ParseStructure) into a tree of items; the frozen
 // model of a calculation holds the parsed film and named texts with their
@@ -66,9 +69,11 @@ struct StructureToken {
 // it.  A syntax error gives kError with its message in token.error ("Error:
 // Cannot parse number int %s at position %i\n" for a "*" not after a count,
 // "Error: Expect '*' in %s at position %i\n" for a "(" after an index or a
-// name, both with the whole text and the offending character's index minus
-// one), as does a count above kMaxStructureCount.  text ends at its first
-// NUL.  Writes nothing.
+// name, "Error: Expect '(' after '*' in %s at position %i\n" for a "*" whose
+// next character that is not skipped is not "(", each with the whole text and
+// the offending character's index minus one, the offending character of the
+// last being the "*"), as does a count above kMaxStructureCount.  text ends
+// at its first NUL.  Writes nothing.
 StructureToken ReadStructureToken(const char* text, size_t& position);
 
 // As ReadStructureToken, and a syntax error's message is written to standard

@@ -72,8 +72,17 @@ TEST(StructureTokens, TableOfTexts) {
         {",,", ", , e", ""},
         {" ,0", ", i0 e", ""},
         {"  ", "e", ""},
-        {"2*,0", "g0 i0 e", ""}, // a count whose "(" never comes repeats nothing
-        {"2*", "g0 e", ""},
+        {"2 *.(0)", "g2 i0 e", ""}, // skipped characters may stand between "*" and "("
+        // A "*" must be followed by its "(": not by a word, a separator, a
+        // ")" or the end (these once made a count of the whole word, or a
+        // group repeating nothing).
+        {"2*,0", "!", "Error: Expect '(' after '*' in 2*,0 at position 0\n"},
+        {"2*", "!", "Error: Expect '(' after '*' in 2* at position 0\n"},
+        {"12*0", "!", "Error: Expect '(' after '*' in 12*0 at position 1\n"},
+        {"0,3*A", "i0 !", "Error: Expect '(' after '*' in 0,3*A at position 2\n"},
+        {"2*3(0)", "!", "Error: Expect '(' after '*' in 2*3(0) at position 0\n"},
+        {"2 * )", "!", "Error: Expect '(' after '*' in 2 * ) at position 1\n"},
+        {"(1,4* ", "g1 i1 !", "Error: Expect '(' after '*' in (1,4*  at position 3\n"},
         {"A)", "nA e", ""},
         {"3(", "!", "Error: Expect '*' in 3( at position 0\n"},
         {"A (", "!", "Error: Expect '*' in A ( at position 1\n"},
@@ -159,6 +168,8 @@ TEST(StructureExpand, TableOfTexts) {
         {"A", {}, false, "Error: Variables are currently not supported in this mode"},
         {"0,2*(1,A)", {0}, false, "Error: Variables are currently not supported in this mode"},
         {"0,3(", {0}, false, "Error: Expect '*' in 0,3( at position 2\n"},
+        {"1,12*0", {1}, false, "Error: Expect '(' after '*' in 1,12*0 at position 3\n"},
+        {"2*(1,2*3(0))", {}, false, "Error: Expect '(' after '*' in 2*(1,2*3(0)) at position 5\n"},
         // Limits: refused before the list grows; what came before stays.
         {"0,2000000000*(0)",
          {0},
