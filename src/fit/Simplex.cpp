@@ -3,6 +3,8 @@
 #include "fit/CFit.h"
 
 #include <cassert>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -70,7 +72,7 @@ double EvaluatePoint(CFit& fit, double* x) {
     ClampToBounds(fit.variables, x);
     ++fit.evaluations;
     fit.lastError = fit.Evaluate(fit.variables);
-    return fit.lastError;
+    return std::isnan(fit.lastError) ? std::numeric_limits<double>::infinity() : fit.lastError;
 }
 
 void SimplexStep(CFit& fit) {

@@ -21,6 +21,9 @@ void ClampToBounds(CVector<CFitVariable>& variables, double* x);
 
 // Clamps x (in place, m coordinates) and evaluates the fit there; the error
 // is stored in fit.lastError and returned, and fit.evaluations counted up.
+// A NaN error is returned as +infinity, so that the ordering of the vertices
+// takes a point where the model breaks down for the worst (a NaN compares
+// false with everything and could otherwise stay the "best" vertex).
 double EvaluatePoint(CFit& fit, double* x);
 
 // One simplex step.  When fit.restart is set it first builds a new simplex

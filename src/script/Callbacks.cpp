@@ -1,10 +1,12 @@
 #include "script/Callbacks.h"
 
 #include "base/Error.h"
+#include "script/ApiHelpers.h"
 #include "script/LuaHeaders.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptError.h"
 
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -80,21 +82,22 @@ struct CCallRequest {
     const std::function<void(lua_State*)>* push;
 };
 
-int CallFinished(lua_State*, int, lua_KContext) {
-    return 1;
+// Every result of the callback, which is all that is on the thread's stack.
+int CallFinished(lua_State* thread, int, lua_KContext) {
+    return lua_gettop(thread);
 }
 
 // The body of the callback thread (argument 1: the request): runs the
-// callback with one result.  Everything that may raise an error happens
-// here, on the running callback thread; a yield of the callback passes
-// through (lua_callk) and ends the resume with LUA_YIELD.
+// callback and returns all its results.  Everything that may raise an error
+// happens here, on the running callback thread; a yield of the callback
+// passes through (lua_callk) and ends the resume with LUA_YIELD.
 int RunCallback(lua_State* thread) {
     const auto* request = static_cast<const CCallRequest*>(lua_touserdata(thread, 1));
     lua_settop(thread, 0);
     luaL_checkstack(thread, request->argumentCount + 1, nullptr);
     lua_rawgeti(thread, LUA_REGISTRYINDEX, request->ref);
     (*request->push)(thread);
-    lua_callk(thread, request->argumentCount, 1, 0, CallFinished);
+    lua_callk(thread, request->argumentCount, LUA_MULTRET, 0, CallFinished);
     return CallFinished(thread, LUA_OK, 0);
 }
 
@@ -120,10 +123,11 @@ std::string TypeName(lua_State* thread, int idx) {
 }
 
 // Calls the function of ref on an idle pool thread with the arguments that
-// push pushes and leaves its result alone at position 1 of that thread,
-// which is returned.
+// push pushes and leaves its results alone on that thread's stack, from
+// position 1 (none: position 1 holds no value); the thread is returned and
+// the number of results stored in *resultCount.
 lua_State* Call(lua_State* L, int ref, int argumentCount,
-                const std::function<void(lua_State*)>& push) {
+                const std::function<void(lua_State*)>& push, int* resultCount) {
     lua_State* thread = IdleThread(L);
     const CCallRequest request{ref, argumentCount, &push};
     lua_settop(thread, 0);
@@ -133,7 +137,49 @@ lua_State* Call(lua_State* L, int ref, int argumentCount,
     if (status == LUA_YIELD) throw CScriptError("cannot yield from a callback");
     if (status == LUA_ERRMEM) throw std::bad_alloc();
     if (status != LUA_OK) Fail("Error running lua function: %s", ErrorText(thread).c_str());
+    *resultCount = lua_gettop(thread);
     return thread;
+}
+
+// As above for the error functions, which count by their first result only
+// (a script may return more for its own use); with no result, position 1
+// holds no value and the kind checks report "got no value".
+lua_State* CallForFirstResult(lua_State* L, int ref, int argumentCount,
+                              const std::function<void(lua_State*)>& push) {
+    int count = 0;
+    lua_State* thread = Call(L, ref, argumentCount, push, &count);
+    if (count > 1) lua_settop(thread, 1);
+    return thread;
+}
+
+// Where the function of ref is defined, " (<source>:<line>)", or "" for a
+// value that is no Lua function (a table with __call, a C function).  Uses
+// the stack of thread, which it leaves as it was.
+std::string DefinedAt(lua_State* thread, int ref) {
+    if (!lua_checkstack(thread, 1)) return "";
+    lua_rawgeti(thread, LUA_REGISTRYINDEX, ref);
+    if (lua_type(thread, -1) != LUA_TFUNCTION) {
+        lua_pop(thread, 1);
+        return "";
+    }
+    lua_Debug where;
+    lua_getinfo(thread, ">S", &where); // pops the function
+    if (where.linedefined < 0) return "";
+    return std::string(" (") + where.short_src + ":" + std::to_string(where.linedefined) + ")";
+}
+
+// The error of a pair function whose result is not one Vec2 of finite
+// numbers within the rule's range: "<name> (<where>) must return one Vec2 of
+// finite numbers from -<max> to <max> <unit>, got <got> from fn(a, b)".
+[[noreturn]] void WrongPair(lua_State* thread, int ref, const CPairRule& rule, double a, double b,
+                            const std::string& got) {
+    const std::string range = std::isfinite(rule.maxMagnitude)
+                                  ? " from " + ArgumentValueText(-rule.maxMagnitude) + " to " +
+                                        ArgumentValueText(rule.maxMagnitude) + " " + rule.unit
+                                  : "";
+    throw CScriptError(std::string(rule.name) + DefinedAt(thread, ref) +
+                       " must return one Vec2 of finite numbers" + range + ", got " + got +
+                       " from fn(" + ArgumentValueText(a) + ", " + ArgumentValueText(b) + ")");
 }
 
 void PushParameterTable(lua_State* L, const double* params, int m, const ParameterNames* names) {
@@ -165,23 +211,34 @@ int StoreCallback(lua_State* L) {
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-Vec2 CallPairFunction(lua_State* L, int ref, double a, double b) {
+Vec2 CallPairFunction(lua_State* L, int ref, double a, double b, const CPairRule& rule) {
     const std::lock_guard<std::recursive_mutex> gate(Context(L).callbackGate);
-    lua_State* thread = Call(L, ref, 2, [&](lua_State* t) {
-        lua_pushnumber(t, a);
-        lua_pushnumber(t, b);
-    });
+    int count = 0;
+    lua_State* thread = Call(
+        L, ref, 2,
+        [&](lua_State* t) {
+            lua_pushnumber(t, a);
+            lua_pushnumber(t, b);
+        },
+        &count);
+    if (count == 0) WrongPair(thread, ref, rule, a, b, "no value");
+    if (count > 1) WrongPair(thread, ref, rule, a, b, std::to_string(count) + " values");
     const auto* v = static_cast<const double*>(luaL_testudata(thread, 1, "Lua.vec2"));
     if (v == nullptr) WrongResult(thread, 1, "Lua.vec2", 1);
     const Vec2 result{v[0], v[1]};
     lua_settop(thread, 0);
+    const double max = rule.maxMagnitude;
+    if (!(std::fabs(result.x) <= max) || !(std::fabs(result.y) <= max) ||
+        !std::isfinite(result.x) || !std::isfinite(result.y))
+        WrongPair(thread, ref, rule, a, b,
+                  "(" + ArgumentValueText(result.x) + ", " + ArgumentValueText(result.y) + ")");
     return result;
 }
 
 double CallScalarErrorFunction(lua_State* L, int ref, const double* params, int m,
                                const ParameterNames* names) {
-    lua_State* thread =
-        Call(L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m, names); });
+    lua_State* thread = CallForFirstResult(
+        L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m, names); });
     int isNumber = 0;
     const double result = lua_tonumberx(thread, 1, &isNumber);
     if (!isNumber) WrongResult(thread, 1, "number", 1);
@@ -191,8 +248,8 @@ double CallScalarErrorFunction(lua_State* L, int ref, const double* params, int 
 
 void CallVectorErrorFunction(lua_State* L, int ref, const double* params, int m, double* residuals,
                              int n, const ParameterNames* names) {
-    lua_State* thread =
-        Call(L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m, names); });
+    lua_State* thread = CallForFirstResult(
+        L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m, names); });
     if (lua_type(thread, 1) != LUA_TTABLE) WrongResult(thread, 1, "table", 1);
     const int length = static_cast<int>(lua_rawlen(thread, 1));
     if (length != n)
@@ -205,8 +262,8 @@ void CallVectorErrorFunction(lua_State* L, int ref, const double* params, int m,
 bool CallAnyErrorFunction(lua_State* L, int ref, const double* params, int m,
                           const ParameterNames* names, int maxResiduals, double* number,
                           std::vector<double>* residuals) {
-    lua_State* thread =
-        Call(L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m, names); });
+    lua_State* thread = CallForFirstResult(
+        L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m, names); });
     residuals->clear();
     if (lua_type(thread, 1) == LUA_TNUMBER) {
         *number = lua_tonumber(thread, 1);

@@ -18,7 +18,13 @@
 //   at the boundary, script/ApiHelpers.h);
 // - it yields: CScriptError "cannot yield from a callback";
 // - it returns the wrong kind of value: CScriptError with the interpreter's
-//   bad-argument text (or the size error of the vector form).
+//   bad-argument text (or the size error of the vector form);
+// - a pair function returns no value or more than one, or a Vec2 whose
+//   components are not finite or lie outside the caller's range:
+//   CScriptError naming the function, where it is defined, what it returned
+//   and its arguments (CPairRule).  The error functions of the fits are not
+//   checked for finite values: their minimisers treat a non-finite error as
+//   a point the model breaks down at; extra results of theirs are ignored.
 // The CScriptError becomes a script error of the script function that
 // triggered the callback, so the script may catch it with pcall.
 //
@@ -48,8 +54,20 @@ constexpr int kNoCallback = -1;
 // The value is not checked to be a function.
 int StoreCallback(lua_State* L);
 
-// Pair form: fn(a, b) must return a Vec2.
-Vec2 CallPairFunction(lua_State* L, int ref, double a, double b);
+// What the result of a pair function must be, and the name its errors give
+// it.
+struct CPairRule {
+    const char* name;    // e.g. "the charge factor function of NewMagneticFunctionAtom"
+    double maxMagnitude; // each component within +-maxMagnitude (an infinity: any finite)
+    const char* unit;    // of the components, e.g. "electrons"
+};
+
+// Pair form: fn(a, b) must return exactly one Vec2 whose components are
+// finite and within the rule's range, else "<name> (<source>:<line>) must
+// return one Vec2 of finite numbers from -<max> to <max> <unit>, got <got>
+// from fn(<a>, <b>)" with <got> "(x, y)", "no value" or "<n> values".  One
+// value that is no Vec2 is the bad-argument error of the kind (above).
+Vec2 CallPairFunction(lua_State* L, int ref, double a, double b, const CPairRule& rule);
 
 // The names of the fit variables, by position ("" for an unnamed one): the
 // parameter table of the error functions also holds t[names[i]] = params[i]

@@ -46,12 +46,16 @@ double CheckAngle(lua_State* L, int arg, const char* function, const char* name)
 // The script function on top of the stack as a factor source; the reference
 // is popped and kept for the whole run.  A call with fewer arguments than
 // the constructor takes functions is refused first (see RequireArguments).
-// The call runs on the main thread of the interpreter.
-PairFunction TakePairFunction(lua_State* L) {
+// The call runs on the main thread of the interpreter.  Its result must be
+// one Vec2 (f1, f2) within +-limits::kMaxFactor electrons, the range of
+// factors given as numbers; name (a string literal) is how its errors call
+// the function.
+PairFunction TakePairFunction(lua_State* L, const char* name) {
     const int ref = StoreCallback(L);
     ScriptContext* context = &Context(L);
-    return [context, ref](double energy, double layerValue) {
-        return CallPairFunction(context->lua, ref, energy, layerValue);
+    const CPairRule rule{name, limits::kMaxFactor, "electrons"};
+    return [context, ref, rule](double energy, double layerValue) {
+        return CallPairFunction(context->lua, ref, energy, layerValue, rule);
     };
 }
 
@@ -86,7 +90,7 @@ int NewFormFactorAtom(lua_State* L) {
 
 int NewScatteringFactorFunctionAtom(lua_State* L) {
     RequireArguments(L, 1);
-    PairFunction fn = TakePairFunction(L);
+    PairFunction fn = TakePairFunction(L, "the factor function of NewScatteringFactorFunctionAtom");
     return PushAtom(L, new CScatteringFactorFunctionAtom(std::move(fn)));
 }
 
@@ -103,8 +107,10 @@ int NewMagneticAtom(lua_State* L) {
 // one before it fnCharge.
 int NewMagneticFunctionAtom(lua_State* L) {
     RequireArguments(L, 4);
-    PairFunction magnetic = TakePairFunction(L);
-    PairFunction charge = TakePairFunction(L);
+    PairFunction magnetic =
+        TakePairFunction(L, "the magnetic factor function of NewMagneticFunctionAtom");
+    PairFunction charge =
+        TakePairFunction(L, "the charge factor function of NewMagneticFunctionAtom");
     const double theta = CheckAngle(L, 1, "NewMagneticFunctionAtom", "theta");
     const double phi = CheckAngle(L, 2, "NewMagneticFunctionAtom", "phi");
     return PushAtom(L,
@@ -114,8 +120,9 @@ int NewMagneticFunctionAtom(lua_State* L) {
 // (fnA, fnC): the last argument is fnC (zz), the one before it fnA (xx, yy).
 int NewTetragonalFunctionAtom(lua_State* L) {
     RequireArguments(L, 2);
-    PairFunction c = TakePairFunction(L);
-    PairFunction a = TakePairFunction(L);
+    PairFunction c = TakePairFunction(L, "the zz factor function of NewTetragonalFunctionAtom");
+    PairFunction a =
+        TakePairFunction(L, "the xx and yy factor function of NewTetragonalFunctionAtom");
     return PushAtom(L, new CTetragonalFunctionAtom(std::move(a), std::move(c)));
 }
 

@@ -30,8 +30,10 @@ namespace {
 // Script functions that make a callback from inside a protected call, the
 // way API functions do (through the script-function boundary): argument 1
 // is the callback reference.
+const CPairRule kPairRule{"the pair function", 100.0, "units"};
+
 int CallPairWithReference(lua_State* L) {
-    CallPairFunction(L, static_cast<int>(lua_tointeger(L, 1)), 1, 2);
+    CallPairFunction(L, static_cast<int>(lua_tointeger(L, 1)), 1, 2, kPairRule);
     return 0;
 }
 
@@ -118,15 +120,39 @@ TEST_F(ScriptHost, PairCallbackReturnsAVec2) {
     ASSERT_EQ(Run("function pair(e, layer) return Vec2(e * 2, layer - 1) end "
                   "function wrong(e, layer) return 1 end"),
               "");
-    Vec2 v = CallPairFunction(L, Reference("pair"), 3.5, 10.0);
+    Vec2 v = CallPairFunction(L, Reference("pair"), 3.5, 10.0, kPairRule);
     EXPECT_EQ(v.x, 7.0);
     EXPECT_EQ(v.y, 9.0);
 
-    // A wrong result is a script error of the script function that called.
-    PushApiFunction(L, &kPairEntry);
-    lua_pushinteger(L, Reference("wrong"));
-    ASSERT_NE(lua_pcall(L, 1, 0, 0), LUA_OK);
-    EXPECT_STREQ(lua_tostring(L, -1), "bad argument #1 to '?' (Lua.vec2 expected, got number)");
+    // A wrong result is a script error of the script function that called:
+    // the kind as the interpreter's bad-argument error, the count and the
+    // values naming the function (where it is defined: line 1 of the chunk)
+    // and its arguments.
+    const std::string rule = "the pair function ([string \"function wrong(e, layer)...\"]:1) must "
+                             "return one Vec2 of finite numbers "
+                             "from -100 to 100 units, got ";
+    const struct {
+        const char* body;
+        std::string message;
+    } cases[] = {
+        {"return 1", "bad argument #1 to '?' (Lua.vec2 expected, got number)"},
+        {"return nil", "bad argument #1 to '?' (Lua.vec2 expected, got nil)"},
+        {"return", rule + "no value from fn(1, 2)"},
+        {"return 1, 2", rule + "2 values from fn(1, 2)"},
+        {"return Vec2(1, 2), 3, 4", rule + "3 values from fn(1, 2)"},
+        {"return Vec2(0/0, 2)", rule + "(nan, 2) from fn(1, 2)"},
+        {"return Vec2(1, -1/0)", rule + "(1, -inf) from fn(1, 2)"},
+        {"return Vec2(100.5, 0)", rule + "(100.5, 0) from fn(1, 2)"},
+        {"return Vec2(e, -100)", ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(("function wrong(e, layer)\n" + std::string(c.body) + "\nend").c_str()), "");
+        PushApiFunction(L, &kPairEntry);
+        lua_pushinteger(L, Reference("wrong"));
+        const int status = lua_pcall(L, 1, 0, 0);
+        EXPECT_EQ(status == LUA_OK ? "" : lua_tostring(L, -1), c.message) << c.body;
+        if (status != LUA_OK) lua_pop(L, 1);
+    }
 }
 
 TEST_F(ScriptHost, ErrorFunctionsSeeZeroBasedParameters) {
@@ -203,7 +229,8 @@ using ScriptHostErrors = ScriptHost;
 TEST_F(ScriptHostErrors, FailingCallbackIsAnError) {
     ASSERT_EQ(Run("function broken(e, layer) error('no data at ' .. e, 0) end"), "");
     int ref = Reference("broken");
-    EXPECT_ERROR(CallPairFunction(L, ref, 5, 0), "^Error running lua function: no data at 5.0$");
+    EXPECT_ERROR(CallPairFunction(L, ref, 5, 0, kPairRule),
+                 "^Error running lua function: no data at 5.0$");
 }
 
 // A calculation that runs out of memory raises the script error "out of
