@@ -1,20 +1,54 @@
 #include "AllocationCounter.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 std::atomic<long> g_allocations{0};
+std::atomic<long long> g_live{0};
+std::atomic<long long> g_peak{0};
+
+void* Allocate(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p != nullptr) {
+        const long long live = g_live.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                               static_cast<long long>(malloc_usable_size(p));
+        long long peak = g_peak.load();
+        while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+        }
+    }
+    return p;
 }
+
+void Free(void* p) {
+    if (p == nullptr) return;
+    g_live.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+    std::free(p);
+}
+} // namespace
 
 long AllocationCount() {
     return g_allocations.load(std::memory_order_relaxed);
 }
 
+long long LiveBytes() {
+    return g_live.load();
+}
+
+long long PeakBytes() {
+    return g_peak.load();
+}
+
+void ResetPeakBytes() {
+    g_peak.store(g_live.load());
+}
+
 void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    if (void* p = Allocate(size)) return p;
     throw std::bad_alloc();
 }
 
@@ -23,24 +57,23 @@ void* operator new[](std::size_t size) {
 }
 
 void operator delete(void* p) noexcept {
-    std::free(p);
+    Free(p);
 }
 
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    Free(p);
 }
 
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    Free(p);
 }
 
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    Free(p);
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
+    return Allocate(size);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
@@ -48,9 +81,9 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
 }
 
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Free(p);
 }
 
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Free(p);
 }

@@ -13,6 +13,19 @@ if(EXISTS ${base}.args)
   separate_arguments(arguments UNIX_COMMAND "${arguments}")
 endif()
 
+# NAME.env, when present, sets environment variables for the run, one
+# NAME=value per line (lines starting with # are comments).
+if(EXISTS ${base}.env)
+  file(STRINGS ${base}.env settings)
+  foreach(setting ${settings})
+    if(setting MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
+      set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+    elseif(NOT setting MATCHES "^#")
+      message(FATAL_ERROR "${base}.env: not NAME=value: ${setting}")
+    endif()
+  endforeach()
+endif()
+
 execute_process(COMMAND ${PROGRAM} ${arguments}
                 WORKING_DIRECTORY ${dir}
                 RESULT_VARIABLE status

@@ -3,6 +3,7 @@
 #include "base/Limits.h"
 #include "base/StandardOutput.h"
 #include "parallel/ThreadPool.h"
+#include "results/MemoryBudget.h"
 #include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"
@@ -41,6 +42,17 @@ int RunScript(const char* path, CSimulation& simulation) {
                          limits::kMaxThreads, setting);
             return 1;
         }
+    }
+    context.memoryBudget = MachineMemoryBudget();
+    if (const char* setting = std::getenv("TESSARIN_MEMORY_LIMIT")) {
+        if (!ParseMemoryLimit(setting, &context.memoryBudget.bytes)) {
+            std::fprintf(stderr,
+                         "Error: TESSARIN_MEMORY_LIMIT must be a whole number of bytes > 0 with "
+                         "an optional suffix K, M, G or T, got '%s'\n",
+                         setting);
+            return 1;
+        }
+        context.memoryBudget.source = "TESSARIN_MEMORY_LIMIT";
     }
     lua_State* L = CreateInterpreter(context);
     InstallErrorFunction(context.fit, L, kNoCallback);

@@ -22,6 +22,21 @@ CThreadPool& JobPool(ScriptContext& context) {
     return *context.pool;
 }
 
+void CheckMemoryBudget(ScriptContext& context, const CModel& model, size_t bytes,
+                       const char* what) {
+    WorkspacesWithinBudget(bytes, 1, context.memoryBudget, model, what);
+}
+
+CThreadPool& PoolWithinBudget(ScriptContext& context, const CModel& model, size_t bytesEach,
+                              const char* what, std::unique_ptr<CThreadPool>& own) {
+    CThreadPool& pool = JobPool(context);
+    const int fit =
+        WorkspacesWithinBudget(bytesEach, pool.Threads(), context.memoryBudget, model, what);
+    if (fit >= pool.Threads()) return pool;
+    own = std::make_unique<CThreadPool>(fit);
+    return *own;
+}
+
 void MarkStateChanged(ScriptContext& context) {
     ++context.stateVersion;
 }

@@ -10,6 +10,7 @@
 #include "engine/Workspace.h"
 #include "fit/CFit.h"
 #include "parallel/ThreadPool.h"
+#include "results/MemoryBudget.h"
 #include "results/Queue.h"
 
 #include <memory>
@@ -63,6 +64,11 @@ struct ScriptContext {
     std::unique_ptr<CThreadPool> pool;
     CWorkspaceSet workers;
 
+    // The memory the calculations may use (results/MemoryBudget.h): set by
+    // the runner before the script starts, from TESSARIN_MEMORY_LIMIT or
+    // the machine; no budget until then.
+    CMemoryBudget memoryBudget;
+
     // The model frozen from the state (engine/Model.h) for the calculations
     // of the script functions, kept while nothing it depends on changes.
     // stateVersion counts the changes: every script function that changes
@@ -91,6 +97,20 @@ ScriptContext& Context(lua_State* L);
 // The thread pool of the current setting (context.threads), made or remade
 // as needed.
 CThreadPool& JobPool(ScriptContext& context);
+
+// Refuses, before anything is allocated, a calculation whose workspace of
+// `bytes` (engine/MemoryEstimate.h) exceeds the memory budget: a line on
+// standard error naming `what` (the script function), then std::bad_alloc,
+// the script error "out of memory".
+void CheckMemoryBudget(ScriptContext& context, const CModel& model, size_t bytes, const char* what);
+
+// The pool for a run whose workers fill a workspace of bytesEach each: the
+// job pool (JobPool), or, when the memory budget holds fewer workspaces
+// than it has threads, a pool of as many threads as fit, made in `own` for
+// this run (the results do not depend on the thread count).  Refused as by
+// CheckMemoryBudget when not even one fits.
+CThreadPool& PoolWithinBudget(ScriptContext& context, const CModel& model, size_t bytesEach,
+                              const char* what, std::unique_ptr<CThreadPool>& own);
 
 // Records a change of what a calculation reads.
 void MarkStateChanged(ScriptContext& context);

@@ -2,6 +2,7 @@
 
 #include "base/Limits.h"
 #include "engine/Builder.h"
+#include "engine/MemoryEstimate.h"
 #include "engine/Model.h"
 #include "parallel/Mpi.h"
 #include "parallel/ThreadPool.h"
@@ -13,6 +14,7 @@
 #include "setup/CSimulation.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -44,7 +46,10 @@ int Run(lua_State* L) {
         ScriptContext& context = Context(L);
         AgreeOnCall("vovu.queue.Run", context.queue.size(), context.stateVersion);
         const std::shared_ptr<const CModel> model = FrozenModel(context);
-        ok = RunQueue(*model, context.queue, JobPool(context), context.workers, context.queueQuiet);
+        std::unique_ptr<CThreadPool> own;
+        CThreadPool& pool = PoolWithinBudget(context, *model, CalculationWorkspaceBytes(*model),
+                                             "vovu.queue.Run", own);
+        ok = RunQueue(*model, context.queue, pool, context.workers, context.queueQuiet);
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
@@ -74,9 +79,12 @@ int CalcFields(lua_State* L) {
     {
         ScriptContext& context = Context(L);
         AgreeOnCall("vovu.queue.CalcFields", context.queue.size(), context.stateVersion);
+        std::unique_ptr<CThreadPool> own;
+        const std::shared_ptr<const CModel> model = FrozenModel(context);
+        CThreadPool& pool = PoolWithinBudget(context, *model, FieldWorkspaceBytes(*model),
+                                             "vovu.queue.CalcFields", own);
         MarkStateChanged(context); // the field values of the state change
-        ok = CalcQueueFields(Sim(L), context.queue, JobPool(context), context.workers,
-                             PublishLayerIndex(L));
+        ok = CalcQueueFields(Sim(L), context.queue, pool, context.workers, PublishLayerIndex(L));
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
@@ -118,6 +126,7 @@ int GetLayeredField(lua_State* L) {
         const std::shared_ptr<const CModel> frozen = FrozenModel(Context(L));
         const CModel& model = *frozen;
         const CLight light = Sim(L).light;
+        CheckMemoryBudget(Context(L), model, FieldWorkspaceBytes(model), "GetLayeredField");
         ok =
             ComputeLayerFields(model, light, calculation.Workspace(), values, PublishLayerIndex(L));
     }

@@ -1,6 +1,7 @@
 #include "script/api/ResultsApi.h"
 
 #include "engine/Builder.h"
+#include "engine/MemoryEstimate.h"
 #include "engine/Model.h"
 #include "results/Calculation.h"
 #include "results/Intensities.h"
@@ -26,6 +27,7 @@ int Scatter(lua_State* L) {
         const std::shared_ptr<const CModel> frozen = FrozenModel(Context(L));
         const CModel& model = *frozen;
         const CLight light = Sim(L).light;
+        CheckMemoryBudget(Context(L), model, CalculationWorkspaceBytes(model), "vovu.Scatter");
         CResult result = Calculate(model, light, calculation.Workspace(), PublishLayerIndex(L));
         complete = result.complete;
         if (complete) {

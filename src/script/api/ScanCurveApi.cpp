@@ -10,6 +10,7 @@
 #include "script/api/ScanCurveApi.h"
 
 #include "engine/Builder.h"
+#include "engine/MemoryEstimate.h"
 #include "engine/Model.h"
 #include "results/Instrument.h"
 #include "results/Scans.h"
@@ -207,9 +208,11 @@ int Reflectivity(lua_State* L) {
     {
         ScriptContext& context = Context(L);
         const std::shared_ptr<const CModel> model = FrozenModel(context);
+        std::unique_ptr<CThreadPool> own;
+        CThreadPool& pool = PoolWithinBudget(context, *model, CalculationWorkspaceBytes(*model),
+                                             "vovu.scan.Reflectivity", own);
         ok = ReflectivityCurve(*model, light, options.instrument, q.data(),
-                               static_cast<int>(q.size()), JobPool(context), context.workers,
-                               out.data());
+                               static_cast<int>(q.size()), pool, context.workers, out.data());
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     PushNumberArray(L, out);
@@ -255,9 +258,12 @@ int Energies(lua_State* L) {
     {
         ScriptContext& context = Context(L);
         const std::shared_ptr<const CModel> model = FrozenModel(context);
+        std::unique_ptr<CThreadPool> own;
+        CThreadPool& pool = PoolWithinBudget(context, *model, CalculationWorkspaceBytes(*model),
+                                             "vovu.scan.Energies", own);
         ok = EnergyCurve(*model, light, options.instrument, energies.data(),
-                         static_cast<int>(energies.size()), options.beam, JobPool(context),
-                         context.workers, out.data());
+                         static_cast<int>(energies.size()), options.beam, pool, context.workers,
+                         out.data());
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     PushNumberArray(L, out);

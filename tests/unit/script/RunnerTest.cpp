@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -79,4 +80,59 @@ TEST(Runner, ThreadCountFromTheEnvironment) {
         EXPECT_EQ(err, c.err);
     }
     unsetenv("TESSARIN_THREADS");
+}
+
+// TESSARIN_MEMORY_LIMIT replaces the machine's memory as the budget of the
+// calculations; a malformed value stops the program before the script runs.
+TEST(Runner, MemoryLimitFromTheEnvironment) {
+    struct Case {
+        const char* value; // null: unset
+        int status;
+        std::string out, err;
+    };
+    const std::string refused =
+        "Error: vovu.Scatter with 21 beams (LMAX 1) needs about <size> for one calculation, more "
+        "than the 1 MiB of memory it may use (TESSARIN_MEMORY_LIMIT)\n";
+    const std::string malformed = "Error: TESSARIN_MEMORY_LIMIT must be a whole number of bytes > "
+                                  "0 with an optional suffix K, M, G or T, got '";
+    const Case cases[] = {
+        {nullptr, 0, "true\n", ""},
+        {"64M", 0, "true\n", ""},
+        {" 1 g ", 0, "true\n", ""},
+        {"1M", 0, "false\tout of memory\n", refused},
+        {"1048576", 0, "false\tout of memory\n", refused},
+        {"0", 1, "", malformed + "0'\n"},
+        {"12X", 1, "", malformed + "12X'\n"},
+        {"-5M", 1, "", malformed + "-5M'\n"},
+        {"99999999999999999999", 1, "", malformed + "99999999999999999999'\n"},
+        {"", 1, "", malformed + "'\n"},
+    };
+    CTempScript script("vovu.rl.Set(Vec2(3, 0), Vec2(0, 3), 3) vovu.rl.SetRadius(5)\n"
+                       "vovu.light.SetEnergy(8000) vovu.slab.AddSlabs(1, 3)\n"
+                       "vovu.slab.SetStructure('0') print(pcall(vovu.Scatter))\n");
+    ASSERT_STRNE(script.Path(), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv("TESSARIN_MEMORY_LIMIT", c.value, 1);
+        else
+            unsetenv("TESSARIN_MEMORY_LIMIT");
+        CSimulation simulation;
+        simulation.LMAX = 1;
+        simulation.RefillCoefficientTable();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = RunScript(script.Path(), simulation);
+        std::fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        // The estimate itself is tested against the bytes allocated
+        // (tests/unit/allocations).
+        const std::string err =
+            std::regex_replace(testing::internal::GetCapturedStderr(),
+                               std::regex("about [0-9.]+ [KMG]iB"), "about <size>");
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(err, c.err);
+    }
+    unsetenv("TESSARIN_MEMORY_LIMIT");
 }
