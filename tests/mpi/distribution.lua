@@ -1,6 +1,7 @@
 -- The jobs are split into contiguous blocks, the lower ranks taking the
 -- extra jobs (10 jobs on 3 ranks: 4, 3, 3): every rank writes (with
--- TESSARIN_ALL_RANKS) the energies its factor function was called with.
+-- TESSARIN_ALL_RANKS) the energies its factor function was called with,
+-- sorted: the threads of a rank call it in an order of their own.
 vovu.rl.Set(Vec2(3, 0), Vec2(0, 3), 3)
 local seen = {}
 local atom = vovu.atom.NewScatteringFactorFunctionAtom(function(e, w)
@@ -17,6 +18,7 @@ for j = 0, 9 do
 end
 vovu.queue.SetQuiet(true)
 vovu.queue.Run()
+table.sort(seen)
 for i = 1, #seen do seen[i] = string.format("%.0f", seen[i]) end
 print(string.format("rank %d of %d: %s", vovu.mpi.Rank(), vovu.mpi.Size(),
                     table.concat(seen, " ")))
