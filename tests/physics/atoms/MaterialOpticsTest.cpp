@@ -4,6 +4,8 @@
 #include "atoms/Elements.h"
 #include "atoms/Materials.h"
 
+#include "support/TabulatedFactors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,25 +18,9 @@ namespace {
 
 using cd = std::complex<double>;
 
-const double kRe = 2.8179403267e-5; // classical electron radius, Angstrom
-const double kHc = 12398.326;       // eV Angstrom, the program's conversion
-const double kNA = 6.02214076e23;   // 1/mol
-
-// f1, f2 of element Z at energy E by a plain walk over its tabulated points.
-std::pair<double, double> Tabulated(int Z, double E) {
-    const int begin = AnomalousBounds[Z - 1], end = AnomalousBounds[Z];
-    for (int i = begin; i + 1 < end; ++i) {
-        const double e0 = AnomalousPoints[i][0], e1 = AnomalousPoints[i + 1][0];
-        if (E >= e0 && E <= e1) {
-            const double t = (E - e0) / (e1 - e0);
-            return {AnomalousPoints[i][1] + t * (AnomalousPoints[i + 1][1] - AnomalousPoints[i][1]),
-                    AnomalousPoints[i][2] +
-                        t * (AnomalousPoints[i + 1][2] - AnomalousPoints[i][2])};
-        }
-    }
-    ADD_FAILURE() << "energy " << E << " outside the data of Z = " << Z;
-    return {0, 0};
-}
+using tabulated::kHc;
+using tabulated::kNA;
+using tabulated::kRe;
 
 // eps = 1 - r_e lambda^2 / pi sum_j n_j f_j with n_j from the mass density.
 cd IndependentEpsilon(const std::vector<std::pair<const char*, double>>& composition,
@@ -48,7 +34,7 @@ cd IndependentEpsilon(const std::vector<std::pair<const char*, double>>& composi
         const CElement& el = *FindElement(part.first);
         const double* c = el.coefficients;
         const double f0 = c[0] + c[1] + c[2] + c[3] + c[4];
-        const auto f = Tabulated(el.Z, E);
+        const auto f = tabulated::Factors(el.Z, E);
         sum += unitsPerA3 * part.second * cd(f0 - el.Z + f.first, -f.second);
     }
     const double lambda = kHc / E;

@@ -13,6 +13,8 @@
 #include "script/ScriptContext.h"
 #include "setup/CSimulation.h"
 
+#include "support/TabulatedFactors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,26 +24,10 @@
 
 namespace {
 
-const double kRe = 2.8179403267e-5; // classical electron radius, Angstrom
-const double kHc = 12398.326;       // eV Angstrom
-const double kNA = 6.02214076e23;   // 1/mol
-const double kEnergy = 8047.8;      // eV, Cu K-alpha1
-
-// f1, f2 of element Z at energy E, linear between the tabulated points.
-std::pair<double, double> Tabulated(int Z, double E) {
-    const int begin = AnomalousBounds[Z - 1], end = AnomalousBounds[Z];
-    for (int i = begin; i + 1 < end; ++i) {
-        const double e0 = AnomalousPoints[i][0], e1 = AnomalousPoints[i + 1][0];
-        if (E >= e0 && E <= e1) {
-            const double t = (E - e0) / (e1 - e0);
-            return {AnomalousPoints[i][1] + t * (AnomalousPoints[i + 1][1] - AnomalousPoints[i][1]),
-                    AnomalousPoints[i][2] +
-                        t * (AnomalousPoints[i + 1][2] - AnomalousPoints[i][2])};
-        }
-    }
-    ADD_FAILURE() << "energy " << E << " outside the data of Z = " << Z;
-    return {0, 0};
-}
+using tabulated::kHc;
+using tabulated::kNA;
+using tabulated::kRe;
+const double kEnergy = 8047.8; // eV, Cu K-alpha1
 
 class OpticalConstants : public ::testing::Test {
 protected:
@@ -109,7 +95,7 @@ TEST_F(OpticalConstants, ElementsMatchTheTextbookExpressions) {
             ", 0)\n" + "delta, beta = vovu.slab.GetOpticalConstants('M')");
         const double delta = Global("delta"), beta = Global("beta");
         const double na = c.density * kNA / c.molarMass * 1e-24; // atoms per Angstrom^3
-        const auto f = Tabulated(c.Z, kEnergy);
+        const auto f = tabulated::Factors(c.Z, kEnergy);
         const double expectedDelta = kRe * lambda * lambda * na * f.first / (2 * M_PI);
         const double expectedBeta = kRe * lambda * lambda * na * f.second / (2 * M_PI);
         // The program's real part is f0(0) - Z + f1, f0(0) - Z being a few
