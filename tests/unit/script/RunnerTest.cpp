@@ -1,6 +1,6 @@
-// The runner's thread-count setting: TESSARIN_THREADS sets the default of
-// vovu.SetThreads, and a malformed value stops the program before the
-// script runs.
+// The runner's settings from the environment: TESSARIN_THREADS sets the
+// default of vovu.SetThreads, TESSARIN_MEMORY_LIMIT the memory budget of the
+// calculations; a malformed value stops the program before the script runs.
 #include "script/Runner.h"
 #include "setup/CSimulation.h"
 
@@ -38,6 +38,31 @@ private:
     std::string m_path;
 };
 
+// The status and the two streams of a run of the script with the
+// environment variable `name` set to `value` (null: unset).
+struct CRun {
+    int status;
+    std::string out, err;
+};
+CRun RunWith(const CTempScript& script, const char* name, const char* value) {
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+    CSimulation simulation;
+    simulation.LMAX = 1;
+    simulation.RefillCoefficientTable();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    CRun run;
+    run.status = RunScript(script.Path(), simulation);
+    std::fflush(stdout);
+    run.out = testing::internal::GetCapturedStdout();
+    run.err = testing::internal::GetCapturedStderr();
+    unsetenv(name);
+    return run;
+}
+
 } // namespace
 
 TEST(Runner, ThreadCountFromTheEnvironment) {
@@ -62,24 +87,11 @@ TEST(Runner, ThreadCountFromTheEnvironment) {
     ASSERT_STRNE(script.Path(), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
-        if (c.value)
-            setenv("TESSARIN_THREADS", c.value, 1);
-        else
-            unsetenv("TESSARIN_THREADS");
-        CSimulation simulation;
-        simulation.LMAX = 1;
-        simulation.RefillCoefficientTable();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int status = RunScript(script.Path(), simulation);
-        std::fflush(stdout);
-        const std::string out = testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(out, c.out);
-        EXPECT_EQ(err, c.err);
+        const CRun run = RunWith(script, "TESSARIN_THREADS", c.value);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
     }
-    unsetenv("TESSARIN_THREADS");
 }
 
 // TESSARIN_MEMORY_LIMIT replaces the machine's memory as the budget of the
@@ -113,26 +125,13 @@ TEST(Runner, MemoryLimitFromTheEnvironment) {
     ASSERT_STRNE(script.Path(), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
-        if (c.value)
-            setenv("TESSARIN_MEMORY_LIMIT", c.value, 1);
-        else
-            unsetenv("TESSARIN_MEMORY_LIMIT");
-        CSimulation simulation;
-        simulation.LMAX = 1;
-        simulation.RefillCoefficientTable();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int status = RunScript(script.Path(), simulation);
-        std::fflush(stdout);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const CRun run = RunWith(script, "TESSARIN_MEMORY_LIMIT", c.value);
         // The estimate itself is tested against the bytes allocated
         // (tests/unit/allocations).
         const std::string err =
-            std::regex_replace(testing::internal::GetCapturedStderr(),
-                               std::regex("about [0-9.]+ [KMG]iB"), "about <size>");
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(out, c.out);
+            std::regex_replace(run.err, std::regex("about [0-9.]+ [KMG]iB"), "about <size>");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(err, c.err);
     }
-    unsetenv("TESSARIN_MEMORY_LIMIT");
 }
