@@ -4,14 +4,10 @@
 // direct fine-grid convolution of the program's own reflected intensity, its
 // resolution-free limit, and footprint, scale and background by their
 // formulas.
-#include "engine/Model.h"
-#include "engine/Workspace.h"
-#include "parallel/ThreadPool.h"
 #include "results/Scans.h"
-#include "setup/CSimulation.h"
-#include "setup/LayerList.h"
 
 #include "support/DirectConvolution.h"
+#include "support/FilmOnSilicon.h"
 
 #include <gtest/gtest.h>
 
@@ -24,27 +20,9 @@ namespace {
 
 const double kGlancing = 0.8; // degrees
 
-struct EnergySample {
-    CSimulation sim;
-    EnergySample() {
-        sim.light.SetEnergy(8300.0);
+struct EnergySample : CFilmOnSilicon {
+    EnergySample() : CFilmOnSilicon("Ni", 8.9, 300.0, 3.0, 8300.0) {
         sim.light.SetThetaPhi(90.0 + kGlancing, 0.0);
-        const struct {
-            const char* name;
-            double density, thickness;
-        } layers[] = {{"Ni", 8.9, 300.0}, {"Si", 2.33, 0.0}};
-        for (const auto& m : layers) {
-            CLayerSpec spec;
-            spec.kind = kLayerMaterial;
-            spec.formula = MakeText(m.name);
-            spec.density = m.density;
-            spec.thickness = m.thickness;
-            spec.faceRoughness = 3.0;
-            AddOrReplaceLayer(sim, m.name, spec);
-        }
-        AssignText(sim.structure, "Ni");
-        AssignText(sim.substrate, "Si");
-        model = FreezeModel(sim);
     }
     double R(double energy) {
         double value;
@@ -60,10 +38,6 @@ struct EnergySample {
     double DirectConvolution(double energy, double sigma) {
         return DirectGaussianConvolution([this](double e) { return R(e); }, energy, sigma, 4001, 7);
     }
-    CModel model; // frozen from sim
-    CWorkspace ws;
-    CThreadPool pool{2}; // the curves on two threads, the direct sums on this one
-    CWorkspaceSet spaces;
 };
 
 // Below, at and above the edge.

@@ -2,16 +2,12 @@
 // both materials) through the instrument: the resolution against a direct
 // fine-grid convolution of the program's own specular reflectivity, and the
 // footprint, scale and background by their formulas.
-#include "engine/Model.h"
-#include "engine/Workspace.h"
-#include "parallel/ThreadPool.h"
 #include "results/Calculation.h"
 #include "results/Scans.h"
-#include "setup/CSimulation.h"
-#include "setup/LayerList.h"
 #include "setup/ReflectionGeometry.h"
 
 #include "support/DirectConvolution.h"
+#include "support/FilmOnSilicon.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +16,8 @@
 
 namespace {
 
-struct Sample {
-    CSimulation sim;
-    Sample() {
-        sim.light.SetEnergy(8048.0);
-        for (const auto& m : {std::make_pair("Pt", 250.0), std::make_pair("Si", 0.0)}) {
-            CLayerSpec spec;
-            spec.kind = kLayerMaterial;
-            spec.formula = MakeText(m.first);
-            spec.density = m.first[1] == 't' ? 21.45 : 2.33;
-            spec.thickness = m.second;
-            spec.faceRoughness = 4.0;
-            AddOrReplaceLayer(sim, m.first, spec);
-        }
-        AssignText(sim.structure, "Pt");
-        AssignText(sim.substrate, "Si");
-        model = FreezeModel(sim);
-    }
+struct Sample : CFilmOnSilicon {
+    Sample() : CFilmOnSilicon("Pt", 21.45, 250.0, 4.0, 8048.0) {}
     double R(double q) {
         double value;
         EXPECT_TRUE(SpecularReflectivity(model, sim.light, q, ws, &value));
@@ -51,10 +32,6 @@ struct Sample {
     double DirectConvolution(double q, double sigma) {
         return DirectGaussianConvolution([this](double x) { return R(x); }, q, sigma, 2001, 7);
     }
-    CModel model; // frozen from sim
-    CWorkspace ws;
-    CThreadPool pool{2}; // the curves on two threads, the direct sums on this one
-    CWorkspaceSet spaces;
 };
 
 // Above the critical edge (0.08 1/Angstrom for Pt) and into the fringes of
