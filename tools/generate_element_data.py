@@ -7,7 +7,13 @@ Sources (Debian packages, installed with apt-get when missing):
     package stores f1 - Z with the relativistic (corr_cl35) and nuclear
     Thomson (corr_nucl) corrections folded in; we store the tabulated f1
     itself, f1 = stored + Z - corr_cl35 - corr_nucl, which tends to Z at high
-    energy (1.0 for H, 26.004 for Fe).
+    energy (1.0 for H, 26.004 for Fe), and the two corrections beside it.
+    Each correction is one energy-independent number per element (columns
+    corr_cl35 and corr_nucl of the row, in electrons): the relativistic
+    correction in its 3/5 Cromer-Liberman form (the one folded into the
+    package's f1; the row's corr_henke holds another estimate, not used), and
+    the nuclear Thomson term, -Z^2 m_e / M (M the molar mass in atomic mass
+    units).
   - libxray-scattering-perl: cromann.db, a Perl Storable hash keyed by the
     lower-case element symbol with the Cromer-Mann coefficients in the order
     a1, b1, a2, b2, a3, b3, a4, b4, c.  Taken as published; note that the
@@ -18,9 +24,10 @@ Sources (Debian packages, installed with apt-get when missing):
     isotopes the mass of a long-lived isotope).
 
 Output: the 118 rows of ElementTable (Z = 99 to 118 with zero
-coefficients), the molar masses (0 for Z = 99 to 118), and the anomalous points (E, f1, f2) of Z = 1 to 92 from
-10 eV to 432.945 keV as 32-bit floats in one array, with an array of 93
-boundaries.  The two points of an absorption edge, equal in the source or
+coefficients), the molar masses (0 for Z = 99 to 118), the forward
+corrections (f_rel, f_NT) of Z = 1 to 92, and the anomalous points
+(E, f1, f2) of Z = 1 to 92 from 10 eV to 432.945 keV as 32-bit floats in one
+array, with an array of 93 boundaries.  The two points of an absorption edge, equal in the source or
 after rounding to float32, are kept one float step apart, so the energies of
 each element increase strictly.  Usage:
     python3 tools/generate_element_data.py [output path]
@@ -112,6 +119,10 @@ def element_rows(cromann):
 # Molar masses the data must reproduce (g/mol, standard atomic weights).
 CHECKED_MASSES = {1: 1.0078, 8: 15.999, 14: 28.085, 26: 55.845, 92: 238.029}
 
+# Forward corrections (f_rel, f_NT) the data must reproduce (electrons).
+CHECKED_CORRECTIONS = {1: (0.0, -0.00054423), 26: (-0.0678, -0.0066403),
+                       79: (-1.0134, -0.017382), 92: (-1.494, -0.019507)}
+
 
 def molar_masses():
     """[molar mass in g/mol for Z = 1 .. 118], 0 where the database has none."""
@@ -152,6 +163,23 @@ def float_text(x):
     return text
 
 
+def forward_corrections():
+    """[(f_rel, f_NT)] in electrons for Z = 1 .. 92 (see the module comment)."""
+    db = sqlite3.connect(XRAYDB)
+    corrections = []
+    for z in range(1, ANOMALOUS_LAST_Z + 1):
+        row = db.execute("select element, corr_cl35, corr_nucl from Chantler where id = ?",
+                         (z,)).fetchone()
+        if row is None or row[0] != SYMBOLS[z - 1]:
+            sys.exit("xraydb.sqlite: no Chantler row for Z = %d" % z)
+        corrections.append((float(row[1]), float(row[2])))
+    for z, expected in CHECKED_CORRECTIONS.items():
+        if corrections[z - 1] != expected:
+            sys.exit("xraydb.sqlite: corrections of %s are %s, expected %s"
+                     % (SYMBOLS[z - 1], corrections[z - 1], expected))
+    return corrections
+
+
 def anomalous_points():
     """[(Z, [(E, f1, f2), ...])] for Z = 1 .. 92, f1 including Z."""
     db = sqlite3.connect(XRAYDB)
@@ -179,7 +207,7 @@ def anomalous_points():
     return lists
 
 
-def write_source(path, rows, masses, lists):
+def write_source(path, rows, masses, corrections, lists):
     out = []
     out.append("// Built-in element data: the f0 coefficients of all 118 elements and the")
     out.append("// anomalous scattering factors f1 (including Z), f2 of Z = 1 to 92.")
@@ -193,7 +221,8 @@ def write_source(path, rows, masses, lists):
     out.append("// Cromer-Mann coefficients of the International Tables, Vol. C, 6.1.1.4).")
     out.append("// Molar masses from the same xraydb.sqlite (table elements).")
     out.append("// f1 is the tabulated value without the relativistic and nuclear Thomson")
-    out.append("// corrections; points from 10 eV to 432.945 keV, stored as 32-bit floats.")
+    out.append("// corrections, which follow as one pair per element; points from 10 eV to")
+    out.append("// 432.945 keV, stored as 32-bit floats.")
     out.append('#include "atoms/Elements.h"')
     out.append("")
     out.append("// symbol, Z, a1, a2, a3, a4, c, b1, b2, b3, b4")
@@ -206,6 +235,13 @@ def write_source(path, rows, masses, lists):
     out.append("const double ElementMolarMass[kElementCount] = {")
     for i in range(0, len(masses), 8):
         out.append("    " + ", ".join("%.10g" % m for m in masses[i:i + 8]) + ",")
+    out.append("};")
+    out.append("")
+    out.append("// f_rel (relativistic, 3/5 Cromer-Liberman), f_NT (nuclear Thomson) per")
+    out.append("// element, electrons, independent of energy.")
+    out.append("const CForwardCorrection ForwardCorrections[kAnomalousElementCount] = {")
+    for z, (rel, nucl) in enumerate(corrections, start=1):
+        out.append("    {%.10g, %.10g}, // %s" % (rel, nucl, SYMBOLS[z - 1]))
     out.append("};")
     out.append("")
     bounds = [0]
@@ -242,7 +278,7 @@ def main():
     ensure_packages()
     rows = element_rows(read_cromann())
     lists = anomalous_points()
-    write_source(path, rows, molar_masses(), lists)
+    write_source(path, rows, molar_masses(), forward_corrections(), lists)
     print("%s: %d elements, %d anomalous points" % (path, len(rows),
                                                    sum(len(p) for _, p in lists)))
 

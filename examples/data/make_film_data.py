@@ -67,10 +67,10 @@ import random
 # Printed by examples/data/optical_constants.lua: tessarin at 8047.8 eV
 ENERGY_EV = 8047.8
 WAVELENGTH_A = 1.5405857501e+00
-FILM_DELTA = 2.4328110133e-05  # Ni, 8.9 g/cm^3
-FILM_BETA = 4.9089898427e-07
-SUBSTRATE_DELTA = 7.5856089700e-06  # Si, 2.33 g/cm^3
-SUBSTRATE_BETA = 1.7543063905e-07
+FILM_DELTA = 2.4254403683e-05  # Ni, 8.9 g/cm^3
+FILM_BETA = 4.9088354140e-07
+SUBSTRATE_DELTA = 7.5765531055e-06  # Si, 2.33 g/cm^3
+SUBSTRATE_BETA = 1.7542300750e-07
 # (end of the printed lines)
 
 # The sample (true values), lengths in Angstrom.

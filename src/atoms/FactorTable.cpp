@@ -43,6 +43,25 @@ std::string ParsePoint(const char* line, int32_t count, CFactorPoint* point) {
 
 } // namespace
 
+double InterpolateLinear(double energy, double eLo, double vLo, double eHi, double vHi) {
+    double d = eHi - eLo;
+    if (d == 0.0) d = kEqualEnergySpacing;
+    return vLo + (energy - eLo) / d * (vHi - vLo);
+}
+
+double InterpolateLogLog(double energy, double eLo, double vLo, double eHi, double vHi) {
+    if (!(vLo > 0.0 && vHi > 0.0 && eLo > 0.0 && eHi > eLo))
+        return InterpolateLinear(energy, eLo, vLo, eHi, vHi);
+    // Differences of logarithms, since the ratios could overflow; energies
+    // too close for their logarithms to differ count as one energy.
+    const double logELo = std::log(eLo);
+    const double span = std::log(eHi) - logELo;
+    if (!(span > 0.0)) return InterpolateLinear(energy, eLo, vLo, eHi, vHi);
+    // Rounding of the logarithms must not carry t outside [0, 1].
+    const double t = std::fmin(1.0, std::fmax(0.0, (std::log(energy) - logELo) / span));
+    return vLo * std::exp(t * (std::log(vHi) - std::log(vLo)));
+}
+
 std::string CTableFault::Suffix() const {
     if (kind == kNoData) return ": no data line";
     if (kind != kBadLine) return std::string();
@@ -153,11 +172,11 @@ CFactorPoint CFactorTable::Interpolate(double energy) const {
 
     const CFactorPoint& a = points[upper - 1];
     const CFactorPoint& b = points[upper];
-    double d = b.energy - a.energy;
-    if (d == 0.0) d = kEqualEnergySpacing;
-    const double t = (energy - a.energy) / d;
     for (int32_t j = 0; j < nValues; ++j)
-        result.values[j] = a.values[j] + t * (b.values[j] - a.values[j]);
+        result.values[j] =
+            (logLogValues >> j & 1u)
+                ? InterpolateLogLog(energy, a.energy, a.values[j], b.energy, b.values[j])
+                : InterpolateLinear(energy, a.energy, a.values[j], b.energy, b.values[j]);
     return result;
 }
 

@@ -67,8 +67,21 @@ private:
     CTableFault m_fault;
 };
 
-// Points with linear interpolation in energy.  Interpolation only reads the
-// table (a binary search), so one table may be used from several threads.
+// The value at energy between the points (eLo, vLo) and (eHi, vHi), with
+// eLo <= energy <= eHi, linear in energy: vLo + (energy - eLo) / d (vHi - vLo),
+// d = eHi - eLo, or 0.00001 where the two points share an energy.
+double InterpolateLinear(double energy, double eLo, double vLo, double eHi, double vHi);
+
+// The same, linear in (ln E, ln v): vLo (vHi / vLo)^t with
+// t = ln(energy / eLo) / ln(eHi / eLo), the rule for quantities that follow
+// a power of the energy between points (f2, absorption).  Where a value or
+// eLo is not > 0, or the two energies are too close for their logarithms to
+// differ (a shared energy), InterpolateLinear.
+double InterpolateLogLog(double energy, double eLo, double vLo, double eHi, double vHi);
+
+// Points with interpolation in energy: linear, or log-log for the values
+// chosen in logLogValues.  Interpolation only reads the table (a binary
+// search), so one table may be used from several threads.
 class CFactorTable {
 public:
     explicit CFactorTable(int32_t valueCount = 0) : nValues(valueCount) {}
@@ -82,8 +95,9 @@ public:
 
     // The point at energy (eV): the energy itself and nValues values, each
     // v_lo + (E - E_lo) / d * (v_hi - v_lo) between the neighbouring points
-    // with d = E_hi - E_lo, or 0.00001 where two points share an energy.  At
-    // an energy two points share, the first of them is returned.  At the first
+    // with d = E_hi - E_lo, or 0.00001 where two points share an energy
+    // (InterpolateLinear; InterpolateLogLog for the values in logLogValues).
+    // At an energy two points share, the first of them is returned.  At the first
     // or last energy (or a NaN energy: the first) the stored point; outside
     // the tabulated range, or for an empty table, all values 0.  Value slots
     // from nValues on are 0.  Never reads outside the table, whatever order
@@ -92,6 +106,7 @@ public:
 
     CVector<CFactorPoint> points; // in file order
     int32_t nValues = 0;          // values per point, 0 to kMaxFactorValues
+    uint32_t logLogValues = 0;    // bit j set: value j is interpolated log-log
 };
 
 // One record of the factor cache: the table(s) of one file-backed atom.

@@ -64,9 +64,10 @@ public:
 
 // An element atom whose charge scattering depends on the momentum transfer
 // (NewElementAtom): for scattering from k into k' its factor is
-//   f(q, E) = f0(q) - Z + f1(E) - i f2(E),  q = |k' - k|,
-// f0 from the element's Cromer-Mann coefficients, f1 (including Z) and f2
-// from the cache record dataKey (built for q = 0: f0(0) - Z + f1, f2).
+//   f(q, E) = f(0, E) + f0(q) - f0(0),  q = |k' - k|,
+// f0 from the element's Cromer-Mann coefficients and the forward factor
+// f(0, E) = F1(E) - i f2(E) from the cache record dataKey (BuildElementRecord:
+// F1 = f1 + f_rel + f_NT of the built-in data, or the f1 of a file).
 // Prepare and ScatterMultipoles give the forward factor f(0, E), which also
 // sets refraction, absorption and the homogeneous averages;
 // TransferCorrection(q) = D (f0(q) - f0(0)) adds the fall-off of the charge

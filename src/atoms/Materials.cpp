@@ -121,14 +121,6 @@ private:
     std::string* m_error = nullptr;
 };
 
-const float* PointsBegin(int Z) {
-    return AnomalousPoints[AnomalousBounds[Z - 1]];
-}
-
-int PointCount(int Z) {
-    return AnomalousBounds[Z] - AnomalousBounds[Z - 1];
-}
-
 std::string NumberText(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%g", value);
@@ -170,37 +162,6 @@ std::vector<double> ElementNumberDensities(const CMaterial& material) {
     for (const CFormulaElement& e : material.formula.elements)
         densities.push_back(units * e.count);
     return densities;
-}
-
-void ElementEnergyRange(int Z, double* lowest, double* highest) {
-    const float* points = PointsBegin(Z);
-    *lowest = points[0];
-    *highest = points[3 * (PointCount(Z) - 1)];
-}
-
-Complex ElementForwardFactor(int Z, double energy) {
-    const float(*points)[3] = &AnomalousPoints[AnomalousBounds[Z - 1]];
-    const int n = PointCount(Z);
-    // First point above the energy; the energies increase strictly.
-    const float(*upper)[3] = std::upper_bound(
-        points, points + n, energy, [](double e, const float(&p)[3]) { return e < p[0]; });
-    double f1, f2;
-    if (upper == points + n) {
-        f1 = points[n - 1][1];
-        f2 = points[n - 1][2];
-    } else if (upper == points) {
-        f1 = points[0][1];
-        f2 = points[0][2];
-    } else {
-        const float* lo = *(upper - 1);
-        const float* hi = *upper;
-        const double t = (energy - lo[0]) / (static_cast<double>(hi[0]) - lo[0]);
-        f1 = lo[1] + t * (static_cast<double>(hi[1]) - lo[1]);
-        f2 = lo[2] + t * (static_cast<double>(hi[2]) - lo[2]);
-    }
-    const CElement& element = ElementTable[Z - 1];
-    const double shift = ElementFormFactor(element, 0.0) - element.Z;
-    return Complex(shift + f1, -f2);
 }
 
 bool MaterialOpticalConstants(const CMaterial& material, double energy, COpticalConstants* result,

@@ -16,11 +16,13 @@
 //   n_j = rho N_A c_j / M   (1/Angstrom^3, rho in g/cm^3 converted by 1e-24),
 // c_j the element's count per formula unit and M = sum_j c_j m_j the molar
 // mass of a formula unit (g/mol).  The forward scattering factor of element j
-// at energy E is the one an element atom (vovu.atom.NewAtom) has at q = 0:
-//   f_j(E) = f0_j(0) - Z_j + f1_j(E) - i f2_j(E)
-// with f1, f2 linearly interpolated in the built-in points (f1 includes Z, so
-// the real part is close to f1) and f2 > 0 for absorption.  With waves
-// exp(+i k r) the medium then has the dielectric constant
+// at energy E is the physical one of the built-in data (ElementForwardFactor),
+// the forward factor of an element atom made by vovu.atom.NewElementAtom:
+//   f_j(E) = f1_j(E) + f_rel,j + f_NT,j - i f2_j(E)
+// with f1 (including Z) interpolated linearly and f2 log-log in the built-in
+// points, f_rel and f_NT the relativistic and nuclear Thomson corrections,
+// and f2 > 0 for absorption.  With waves exp(+i k r) the medium then has the
+// dielectric constant
 //   eps = 1 - (4 pi r_e / k0^2) sum_j n_j f_j = 1 - (r_e lambda^2 / pi) sum_j n_j f_j,
 // the same expression as a homogeneous layer averaged from atoms of these
 // factors.  delta and beta are defined by eps = 1 - 2 delta + 2 i beta, so
@@ -80,14 +82,6 @@ double FormulaMolarMass(const CChemicalFormula& formula);
 // Number density of each element of the material (same order as its
 // elements), 1/Angstrom^3.
 std::vector<double> ElementNumberDensities(const CMaterial& material);
-
-// The energy range (eV) in which the built-in factors of element Z (1 to 92)
-// are tabulated.
-void ElementEnergyRange(int Z, double* lowest, double* highest);
-
-// f0(0) - Z + f1(E) - i f2(E) of element Z (1 to 92) at energy E (eV) from
-// the built-in points; E must lie in ElementEnergyRange.
-Complex ElementForwardFactor(int Z, double energy);
 
 // The optical constants of the material at energy (eV).  False, with a
 // message naming the element and the energy in error, when the energy lies

@@ -1,6 +1,7 @@
 // An element atom's table: the element is chosen by the first byte, the rest
 // is its <symbol>.ff file (an empty rest stands for a file that cannot be
-// opened, so the built-in points are used), then shifted and interpolated.
+// opened, so the built-in points are used), then shifted and interpolated,
+// linearly and log-log.
 #include "FuzzInput.h"
 #include "TableChecks.h"
 
@@ -24,5 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < table.points.size(); ++i)
         table.points[i].values[0] += f0 - element.Z;
     ProbeTable(table, data, size);
+    CheckBetweenNeighbours(table);
+    // As an element atom's record takes f2 (and here f1 too): log-log.
+    table.logLogValues = 3;
+    ProbeTable(table, data, size);
+    CheckBetweenNeighbours(table);
     return 0;
 }

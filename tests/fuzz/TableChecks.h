@@ -1,6 +1,7 @@
 // What every loaded table must satisfy, checked by the fuzz targets of the
 // table loaders: a refused table is empty, an accepted one is finite and
-// ordered, and interpolation stays inside it and gives finite values there.
+// ordered, and interpolation stays inside it and gives finite values there,
+// between those of the two neighbouring points.
 #pragma once
 
 #include "FuzzInput.h"
@@ -45,4 +46,24 @@ inline void ProbeTable(const CFactorTable& table, const uint8_t* data, size_t si
     table.Interpolate(-HUGE_VAL);
     for (size_t offset = 0; offset + 8 <= size && offset < 64; offset += 8)
         table.Interpolate(DoubleAt(data, size, offset));
+}
+
+// Linear and log-log interpolation both give, between two points, a value
+// between theirs (where that value and the points' difference are finite).
+inline void CheckBetweenNeighbours(const CFactorTable& table) {
+    const int n = table.points.size();
+    for (int i = 0; i + 1 < n && i < 64; ++i) {
+        const CFactorPoint& a = table.points[i];
+        const CFactorPoint& b = table.points[i + 1];
+        const double e = 0.5 * (a.energy + b.energy);
+        if (!(e > a.energy && e < b.energy)) continue;
+        const CFactorPoint p = table.Interpolate(e);
+        for (int j = 0; j < table.nValues; ++j) {
+            const double lo = std::fmin(a.values[j], b.values[j]);
+            const double hi = std::fmax(a.values[j], b.values[j]);
+            if (!std::isfinite(hi - lo) || !std::isfinite(p.values[j])) continue;
+            const double slack = 1e-12 * (std::fabs(lo) + std::fabs(hi));
+            if (p.values[j] < lo - slack || p.values[j] > hi + slack) std::abort();
+        }
+    }
 }

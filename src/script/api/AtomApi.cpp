@@ -192,7 +192,7 @@ int NewAtom(lua_State* L) {
 int NewElementAtom(lua_State* L) {
     const CText key = Store(L).NextKey(kKeyElementAtom);
     const char* symbol = CheckText(L, 1, "NewElementAtom", "symbol");
-    const CElement& element = BuildElementRecord(Store(L).factorCache, TextOf(key), symbol, 0.0);
+    const CElement& element = BuildElementRecord(Store(L).factorCache, TextOf(key), symbol);
     return PushAtom(L, new CElementAtom(&Store(L).factorCache, TextOf(key), element));
 }
 

@@ -1,6 +1,9 @@
-// Dielectric constants of materials from formula and density, against an
-// independent sum over the built-in element data written here, against the
-// factors an element atom gets, and against textbook values.
+// Dielectric constants of materials from formula and density, against the
+// standard tables' values of every element and of compounds, an independent
+// sum over the built-in element data written here, the factors an element
+// atom gets, and textbook values.
+#include "OpticalReference.h"
+
 #include "atoms/Elements.h"
 #include "atoms/Materials.h"
 
@@ -31,11 +34,8 @@ cd IndependentEpsilon(const std::vector<std::pair<const char*, double>>& composi
     const double unitsPerA3 = density / molarMass * kNA * 1e-24;
     cd sum = 0;
     for (const auto& part : composition) {
-        const CElement& el = *FindElement(part.first);
-        const double* c = el.coefficients;
-        const double f0 = c[0] + c[1] + c[2] + c[3] + c[4];
-        const auto f = tabulated::Factors(el.Z, E);
-        sum += unitsPerA3 * part.second * cd(f0 - el.Z + f.first, -f.second);
+        const auto f = tabulated::ForwardFactors(FindElement(part.first)->Z, E);
+        sum += unitsPerA3 * part.second * cd(f.first, -f.second);
     }
     const double lambda = kHc / E;
     return 1.0 - kRe * lambda * lambda / M_PI * sum;
@@ -51,6 +51,26 @@ COpticalConstants Optics(const char* formula, double density, double energy) {
 }
 
 } // namespace
+
+// Every element from H to U and a set of compounds, at energies from 1 to
+// 100 keV away from absorption edges, against delta and beta computed from the
+// same tabulation with its corrections by another program (OpticalReference.h
+// says which and how).  The two interpolate f1 differently between points
+// (linear here, a cubic spline there): 3.5e-4 apart at most in these rows
+// (W, Eu, Ce at 1 keV), 3e-5 typically; beta 1.5e-5, nearly all of it from
+// the program's fixed hc = 12398.326 eV Angstrom.  A tolerance of 1e-3 holds
+// that with room and still fails without the relativistic correction
+// (Si 1.1e-3 of f1, Au 1.3e-2) or with the Cromer-Mann f0(0) in place of Z
+// (Mg 1.1e-3).
+TEST(MaterialOptics, AgreeWithTheStandardTablesForEveryElementAndCompounds) {
+    const double tolerance = 1e-3; // relative, delta and beta
+    for (const COpticalReference& r : kOpticalReference) {
+        SCOPED_TRACE(std::string(r.formula) + " at " + std::to_string(r.energy) + " eV");
+        const COpticalConstants optics = Optics(r.formula, r.density, r.energy);
+        EXPECT_NEAR(optics.delta, r.delta, tolerance * r.delta);
+        EXPECT_NEAR(optics.beta, r.beta, tolerance * r.beta);
+    }
+}
 
 TEST(MaterialOptics, CompoundsMatchAnIndependentSumOverTheElementData) {
     const struct {
@@ -84,14 +104,15 @@ TEST(MaterialOptics, CompoundsMatchAnIndependentSumOverTheElementData) {
         }
 }
 
-TEST(MaterialOptics, ElementFactorsEqualThoseOfAnElementAtomAtZeroQ) {
+// A material and a layer of NewElementAtom atoms refract and absorb alike.
+TEST(MaterialOptics, ElementFactorsEqualTheForwardFactorsOfElementAtoms) {
     for (const char* symbol : {"H", "O", "Si", "Fe", "U"}) {
         CFactorCache cache;
-        BuildElementFactors(cache, "m", symbol, 0.0);
+        BuildElementRecord(cache, "m", symbol);
         const int Z = FindElement(symbol)->Z;
         double lowest, highest;
         ElementEnergyRange(Z, &lowest, &highest);
-        for (double E : {lowest, 100.0, 7111.9, 7112.1, 8048.0, 30000.0, highest}) {
+        for (double E : {lowest, 100.0, 7111.9, 7112.1, 8048.0, 8049.5, 30000.0, highest}) {
             SCOPED_TRACE(std::string(symbol) + " at " + std::to_string(E));
             const CFactorPoint atom = LookupFactors(cache, cache[0].key, E);
             const Complex f = ElementForwardFactor(Z, E);

@@ -8,9 +8,9 @@
 //   sum over its atoms of single-scattering amplitudes with f(q) of each
 //   pair of beams.
 //
-// The factor of an element is f(q, E) = f0(q) - Z + f1(E) - i f2(E); the test
+// The factor of an element is f(q, E) = f(0, E) + f0(q) - f0(0); the test
 // evaluates f0(q) itself from the element's Cromer-Mann coefficients and
-// takes f0(0) - Z + f1(E) - i f2(E) from the atom's tabulated record.
+// takes the forward factor f(0, E) from the atom's tabulated record.
 #include "FilmFixture.h"
 
 #include "atoms/Elements.h"
@@ -33,12 +33,12 @@ class Elements {
 public:
     CAtom* Atom(Film& f, const char* symbol) {
         const std::string key = "element" + std::to_string(m_count++);
-        const CElement& element = BuildElementRecord(m_cache, key.c_str(), symbol, 0.0);
+        const CElement& element = BuildElementRecord(m_cache, key.c_str(), symbol);
         return f.Keep(new CElementAtom(&m_cache, key.c_str(), element));
     }
 
-    // f(q, E) = f0(q) - f0(0) + (f0(0) - Z + f1(E) - i f2(E)), the last from
-    // the record, f0 = sum a_i exp(-b_i (q / 4 pi)^2) + c written out here.
+    // f(q, E) = f0(q) - f0(0) + f(0, E), the last from the record, f0 = sum a_i exp(-b_i (q / 4
+    // pi)^2) + c written out here.
     cplx Factor(const CAtom* atom, double q, double energy) const {
         const CElementAtom* e = static_cast<const CElementAtom*>(atom);
         const CFactorPoint p = LookupFactors(m_cache, e->dataKey, energy);

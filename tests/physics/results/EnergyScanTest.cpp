@@ -55,10 +55,12 @@ TEST(EnergyScan, ResolutionConvergesToTheDirectConvolution) {
         double tolerance; // relative to the direct convolution
     };
     // Default nodes (spacing sigma / 2) and fine ones: the factors are
-    // interpolated linearly between tabulated energies, so the curve has
-    // kinks and the node sum converges as the square of the spacing.
+    // interpolated between tabulated energies, so the curve has kinks and
+    // the node sum converges as the square of the spacing.  The rise of the
+    // edge is tabulated in steps of 1.5 to 2.5 eV; with f2 log-log between
+    // them the default nodes at sigma = 4 eV are 3.0e-3 off just above it.
     const Case cases[] = {{2.0, false, 17, 4.0, 2e-3},   {2.0, false, 401, 7.0, 2e-5},
-                          {4.0, false, 17, 4.0, 2e-3},   {4.0, false, 401, 7.0, 2e-5},
+                          {4.0, false, 17, 4.0, 4e-3},   {4.0, false, 401, 7.0, 2e-5},
                           {2.5e-4, true, 17, 4.0, 2e-3}, {2.5e-4, true, 401, 7.0, 2e-5}};
     for (const Case& c : cases) {
         CInstrument instrument;

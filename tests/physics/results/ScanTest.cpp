@@ -35,8 +35,9 @@ struct Sample : CFilmOnSilicon {
 };
 
 // Above the critical edge (0.08 1/Angstrom for Pt) and into the fringes of
-// the 250 Angstrom film (period 0.025 1/Angstrom).
-const std::vector<double> kQ = {0.1, 0.137, 0.18, 0.26, 0.33};
+// the 250 Angstrom film (period 0.025 1/Angstrom), away from the points where
+// the resolution happens to leave the curve nearly unchanged.
+const std::vector<double> kQ = {0.105, 0.137, 0.18, 0.26, 0.325};
 
 } // namespace
 

@@ -1,8 +1,10 @@
 // vovu.slab.GetOpticalConstants through a real interpreter: delta and beta of
 // Si and Au at Cu K-alpha against the textbook expressions
-//   delta = r_e lambda^2 n_a f1 / (2 pi),   beta = r_e lambda^2 n_a f2 / (2 pi),
+//   delta = r_e lambda^2 n_a (f1 + f_rel + f_NT) / (2 pi),
+//   beta = r_e lambda^2 n_a f2 / (2 pi),
 // n_a = rho N_A / M, written here with literal molar masses and the
-// tabulated f1, f2 read by a plain walk (not through the material code);
+// tabulated f1, f2 and corrections read by a plain walk (not through the
+// material code);
 // against known values; against a homogeneous layer of atoms of known
 // factor; and the Fresnel critical edge q_c = 2 k0 sqrt(2 delta) against the
 // steepest fall of the program's own reflectivity curve of the bare
@@ -95,13 +97,12 @@ TEST_F(OpticalConstants, ElementsMatchTheTextbookExpressions) {
             ", 0)\n" + "delta, beta = vovu.slab.GetOpticalConstants('M')");
         const double delta = Global("delta"), beta = Global("beta");
         const double na = c.density * kNA / c.molarMass * 1e-24; // atoms per Angstrom^3
-        const auto f = tabulated::Factors(c.Z, kEnergy);
+        const auto f = tabulated::ForwardFactors(c.Z, kEnergy);
         const double expectedDelta = kRe * lambda * lambda * na * f.first / (2 * M_PI);
         const double expectedBeta = kRe * lambda * lambda * na * f.second / (2 * M_PI);
-        // The program's real part is f0(0) - Z + f1, f0(0) - Z being a few
-        // 1e-4 of f1 for these elements, and its molar masses may differ in
-        // the last digits from the ones written here.
-        EXPECT_NEAR(delta, expectedDelta, 1e-3 * expectedDelta);
+        // The program's molar masses may differ in the last digits from the
+        // ones written here.
+        EXPECT_NEAR(delta, expectedDelta, 1e-4 * expectedDelta);
         EXPECT_NEAR(beta, expectedBeta, 1e-4 * expectedBeta);
         EXPECT_NEAR(delta, c.knownDelta, 0.03 * c.knownDelta);
         EXPECT_NEAR(beta, c.knownBeta, 0.05 * c.knownBeta);

@@ -72,7 +72,7 @@ local eAbs = vovu.scan.Energies({11560, 11570}, three)
 three.energy_resolution, three.relative_energy_resolution = nil, 2 / 11560
 local eRel = vovu.scan.Energies({11560}, three)
 print("energy resolution", close(eAbs[1], nodes(11560, 2)), close(eAbs[2], nodes(11570, 2)),
-      close(eRel[1], nodes(11560, 2)), math.abs(eAbs[1] - e[3]) > 1e-3 * e[3])
+      close(eRel[1], nodes(11560, 2)), math.abs(eAbs[2] - e[4]) > 1e-3 * e[4])
 local lit = vovu.scan.Energies(energies, {polarization = "S", footprint = {0.2, 10}})
 local f = 10 * math.sin(math.rad(0.5)) / 0.2
 print("energy footprint", f < 1, close(lit[1], f * e[1]), close(lit[6], f * e[6]))

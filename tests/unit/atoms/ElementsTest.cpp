@@ -201,46 +201,124 @@ TEST_F(ElementFilesTest, UnknownElementsAreAnError) {
         EXPECT_ERROR(BuildElementFactors(cache, "k", symbol, 0), "^Element not found\n$") << symbol;
 }
 
-// The element atom of NewElementAtom: the forward factor f0(0) - Z + f1 - i f2
-// from its record (quietly built at q = 0), the change D (f0(q) - f0(0)) per
-// momentum transfer with f0 summed here from the coefficients, and nothing at
-// any q outside the tabulated energies.
+// The element atom of NewElementAtom: its forward factor from the record
+// (built quietly), the change D (f0(q) - f0(0)) per momentum transfer with f0
+// summed here from the coefficients, and nothing at any q outside the
+// tabulated energies.  A file's f1, f2 are the forward factor as given,
+// interpolated linearly; the built-in points get f1 + f_rel + f_NT and f2
+// interpolated log-log (both worked out here from the two neighbouring
+// points).
 TEST_F(ElementFilesTest, ElementAtomFactorAtEachTransfer) {
     Write("Fe.ff", "7000 20 3\n7100 21 3.5\n");
     CFactorCache cache;
     ::testing::internal::CaptureStderr();
-    const CElement& iron = BuildElementRecord(cache, "e", "Fe", 0.0);
+    const CElement& iron = BuildElementRecord(cache, "file", "Fe");
+    const CElement& copper = BuildElementRecord(cache, "builtin", "Cu");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    CElementAtom atom(&cache, "e", iron);
-    auto f0 = [&](double q) {
-        const double* c = iron.coefficients;
-        const double s2 = std::pow(q * 0.07957748810157397, 2);
-        return c[0] * std::exp(-c[5] * s2) + c[1] * std::exp(-c[6] * s2) +
-               c[2] * std::exp(-c[7] * s2) + c[3] * std::exp(-c[8] * s2) + c[4];
-    };
+
+    // Copper between two built-in points above its K edge.
+    const int32_t begin = AnomalousBounds[28];
+    int32_t i = begin;
+    while (AnomalousPoints[i][0] < 12000.0f)
+        ++i;
+    const float* lo = AnomalousPoints[i - 1];
+    const float* hi = AnomalousPoints[i];
+    const double e = std::sqrt(double(lo[0]) * hi[0]); // geometric middle
+    const double t = std::log(e / lo[0]) / std::log(double(hi[0]) / lo[0]);
+    const double cuF1 = lo[1] + (e - lo[0]) / (double(hi[0]) - lo[0]) * (double(hi[1]) - lo[1]) -
+                        0.0876 - 0.0072602;               // f_rel and f_NT of copper as tabulated
+    const double cuF2 = std::sqrt(double(lo[2]) * hi[2]); // log-log at the geometric middle
+    ASSERT_NEAR(t, 0.5, 1e-9);
+
     struct Case {
+        const char* key;
+        const CElement* element;
         double energy; // eV
-        double f1, f2; // tabulated, interpolated by hand; 0 outside the table
+        double f1, f2; // forward factor worked out by hand; 0 outside the table
     };
-    const Case cases[] = {
-        {7050.0, 20.5, 3.25}, {7100.0, 21.0, 3.5}, {6990.0, 0.0, 0.0}, {8000.0, 0.0, 0.0}};
+    const Case cases[] = {{"file", &iron, 7050.0, 20.5, 3.25}, {"file", &iron, 7100.0, 21.0, 3.5},
+                          {"file", &iron, 6990.0, 0.0, 0.0},   {"file", &iron, 8000.0, 0.0, 0.0},
+                          {"builtin", &copper, e, cuF1, cuF2}, {"builtin", &copper, 1e6, 0.0, 0.0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.energy));
+        CElementAtom atom(&cache, c.key, *c.element);
+        auto f0 = [&](double q) {
+            const double* a = c.element->coefficients;
+            const double s2 = std::pow(q * 0.07957748810157397, 2);
+            return a[0] * std::exp(-a[5] * s2) + a[1] * std::exp(-a[6] * s2) +
+                   a[2] * std::exp(-a[7] * s2) + a[3] * std::exp(-a[8] * s2) + a[4];
+        };
         const double k = 2.0 * 3.141592653589793 * c.energy / 12398.326;
         atom.Prepare(1, Complex(k), 1.0);
         const Complex d(0.0, -2.0 / 3.0 * 2.8179403267e-5 * k);
         const bool inside = c.f1 != 0.0;
-        const Complex forward = inside ? Complex(f0(0.0) - 26.0 + c.f1, -c.f2) : Complex();
-        const Complex want = d * forward;
-        EXPECT_NEAR(atom.TE[1].re, want.re, 1e-12 * Modulus(d)) << c.energy;
-        EXPECT_NEAR(atom.TE[1].im, want.im, 1e-12 * Modulus(d)) << c.energy;
+        const Complex want = d * Complex(c.f1, -c.f2);
+        // The same points and corrections on both sides: only rounding differs.
+        EXPECT_NEAR(atom.TE[1].re, want.re, 1e-9 * Modulus(want) + 1e-15);
+        EXPECT_NEAR(atom.TE[1].im, want.im, 1e-9 * Modulus(want) + 1e-15);
         for (double q : {0.0, 1.0, 4.6, 12.0}) {
             const Complex change = inside ? d * (f0(q) - f0(0.0)) : Complex();
             const Complex got = atom.TransferCorrection(q);
-            EXPECT_NEAR(got.re, change.re, 1e-12 * Modulus(d)) << c.energy << " q " << q;
-            EXPECT_NEAR(got.im, change.im, 1e-12 * Modulus(d)) << c.energy << " q " << q;
+            EXPECT_NEAR(got.re, change.re, 1e-12 * Modulus(d)) << "q " << q;
+            EXPECT_NEAR(got.im, change.im, 1e-12 * Modulus(d)) << "q " << q;
+        }
+        EXPECT_TRUE(atom.DependsOnTransfer());
+        std::unique_ptr<CAtom> copy(atom.Clone());
+        EXPECT_TRUE(copy->DependsOnTransfer());
+    }
+}
+
+// The corrections beside the tabulated f1.  The nuclear Thomson term is the
+// Thomson scattering of the nucleus, -Z^2 m_e / M with the atom's mass M in
+// atomic mass units (m_e = 5.48579909e-4 u); the tabulation used the atomic
+// weights of its time, up to 1e-3 from today's (Tc, Ge), and five digits.
+// The relativistic correction is negative, grows with Z, is absent for
+// hydrogen and reaches about 1.5 electrons for uranium.
+TEST(ForwardCorrections, NuclearThomsonTermAndRelativisticCorrection) {
+    const double electronMass = 5.48579909065e-4; // u
+    for (int z = 1; z <= kAnomalousElementCount; ++z) {
+        SCOPED_TRACE(ElementTable[z - 1].symbol);
+        const CForwardCorrection& c = ForwardCorrections[z - 1];
+        const double thomson = -double(z) * z * electronMass / ElementMolarMass[z - 1];
+        EXPECT_NEAR(c.nuclearThomson, thomson, 2e-3 * std::abs(thomson));
+        EXPECT_LE(c.relativistic, 0.0);
+        EXPECT_LT(-c.relativistic, 0.02 * z);
+        if (z > 1) {
+            EXPECT_LE(c.relativistic, ForwardCorrections[z - 2].relativistic);
         }
     }
-    EXPECT_TRUE(atom.DependsOnTransfer());
-    std::unique_ptr<CAtom> copy(atom.Clone());
-    EXPECT_TRUE(copy->DependsOnTransfer());
+    EXPECT_EQ(ForwardCorrections[0].relativistic, 0.0);
+    EXPECT_NEAR(ForwardCorrections[91].relativistic, -1.494, 1e-9);
+}
+
+// The physical forward factor of the built-in data: at a tabulated point f1
+// plus both corrections; between points f1 linear and f2 log-log, worked out
+// here; the energy range spans the points.
+TEST(ElementForwardFactor, CorrectedF1AndLogLogF2) {
+    for (int z : {1, 8, 26, 79, 92}) {
+        SCOPED_TRACE(ElementTable[z - 1].symbol);
+        const double correction =
+            ForwardCorrections[z - 1].relativistic + ForwardCorrections[z - 1].nuclearThomson;
+        const int32_t begin = AnomalousBounds[z - 1], end = AnomalousBounds[z];
+        double lowest, highest;
+        ElementEnergyRange(z, &lowest, &highest);
+        EXPECT_EQ(lowest, AnomalousPoints[begin][0]);
+        EXPECT_EQ(highest, AnomalousPoints[end - 1][0]);
+        for (int32_t i : {begin, begin + 100, end - 300, end - 1}) {
+            const float* p = AnomalousPoints[i];
+            const Complex f = ElementForwardFactor(z, p[0]);
+            EXPECT_NEAR(f.re, p[1] + correction, 1e-12 * std::abs(p[1]));
+            EXPECT_NEAR(f.im, -p[2], 1e-12 * p[2]);
+            if (i + 1 == end) continue;
+            const float* q = AnomalousPoints[i + 1];
+            const double e = 0.25 * p[0] + 0.75 * q[0];
+            const double t = std::log(e / p[0]) / std::log(double(q[0]) / p[0]);
+            const double f1 = p[1] + 0.75 * (double(q[1]) - p[1]) + correction;
+            const double f2 =
+                std::exp((1 - t) * std::log(double(p[2])) + t * std::log(double(q[2])));
+            const Complex between = ElementForwardFactor(z, e);
+            EXPECT_NEAR(between.re, f1, 1e-9 * std::abs(f1));
+            EXPECT_NEAR(between.im, -f2, 1e-9 * f2);
+        }
+    }
 }

@@ -191,6 +191,55 @@ TEST(FactorTableInterpolate, EqualEnergiesAreTheTwoSidesOfAnEdge) {
     EXPECT_EQ(table.Interpolate(2.0).values[0], 20.0);
 }
 
+// Values chosen for log-log interpolation follow a power of the energy
+// between two points exactly (v = E^-2.5 here, as f2 roughly does), the
+// others stay linear; where a value is not positive, or at an edge of two
+// equal energies, log-log falls back to the straight line.
+TEST(FactorTableInterpolate, LogLogValuesFollowAPowerLaw) {
+    CFactorTable table(3);
+    const double energies[] = {1000, 2000, 2000, 4000};
+    const double second[] = {1, 0, 2, 5}; // a zero at the lower side of the edge
+    for (int i = 0; i < 4; ++i) {
+        CFactorPoint p;
+        p.energy = energies[i];
+        p.values[0] = std::pow(energies[i], -2.5);
+        p.values[1] = second[i];
+        p.values[2] = std::pow(energies[i], -2.5);
+        table.points.push_back(p);
+    }
+    table.logLogValues = (1u << 0) | (1u << 1);
+    struct Case {
+        double energy;
+        double power;  // value 0: log-log, exact for a power law
+        double second; // value 1: log-log where both sides are positive
+    };
+    const Case cases[] = {
+        {1000, std::pow(1000, -2.5), 1},
+        {1500, std::pow(1500, -2.5), 1 - 0.5}, // 0 above: linear
+        {2000, std::pow(2000, -2.5), 0},       // the first of the edge pair
+        {3000, std::pow(3000, -2.5), 2 * std::pow(2.5, std::log(1.5) / std::log(2.0))},
+        {4000, std::pow(4000, -2.5), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.energy);
+        const CFactorPoint p = table.Interpolate(c.energy);
+        EXPECT_NEAR(p.values[0], c.power, 1e-13 * c.power);
+        EXPECT_NEAR(p.values[1], c.second, 1e-13 * c.second);
+        // Value 2 is linear: a chord above the convex curve.
+        const CFactorPoint& a = table.points[c.energy <= 2000 ? 0 : 2];
+        const CFactorPoint& b = table.points[c.energy <= 2000 ? 1 : 3];
+        const double chord = a.values[2] + (c.energy - a.energy) / (b.energy - a.energy) *
+                                               (b.values[2] - a.values[2]);
+        EXPECT_NEAR(p.values[2], chord, 1e-13 * chord);
+    }
+    EXPECT_GT(table.Interpolate(1500).values[2], 1.2 * std::pow(1500, -2.5));
+    // The free functions agree with the table.
+    EXPECT_NEAR(InterpolateLogLog(3000, 2000, 2, 4000, 5), cases[3].second, 1e-13);
+    EXPECT_DOUBLE_EQ(InterpolateLogLog(3000, 2000, -2, 4000, 5), 1.5);
+    EXPECT_DOUBLE_EQ(InterpolateLinear(3000, 2000, 2, 4000, 5), 3.5);
+    EXPECT_EQ(InterpolateLogLog(2000, 2000, 2, 2000, 5), 2.0);
+}
+
 TEST(FactorTable, CopiesAreDeep) {
     CFactorTable table = TableOf({{1, 1}, {2, 4}, {3, 9}});
     CFactorTable copy(table);

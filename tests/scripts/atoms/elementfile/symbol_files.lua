@@ -14,8 +14,13 @@ local a = vovu.ScatterAtom(es, direction)
 local b = vovu.ScatterAtom(vovu.atom.NewScatteringFactorAtom(-6.5, 4), direction)
 print(a > 0, math.abs(a - b) <= 1e-9 * a)
 
--- The element atom reads the same file, quietly; f0 is 0 for Z = 99, so its
+-- The element atom reads the same file, quietly, and takes its f1, f2 as
+-- the forward factor, 92.5 - 4i at 1500 eV; f0 is 0 for Z = 99, so its
 -- factor is the same at every momentum transfer.
 local esq = vovu.atom.NewElementAtom("Es")
-local c = vovu.ScatterAtom(esq, direction)
-print(math.abs(c - b) <= 1e-9 * b)
+local forward = vovu.atom.NewScatteringFactorAtom(92.5, 4)
+for _, d in ipairs({direction, Vec3(-0.3, 0.1, -0.9)}) do
+    local c = vovu.ScatterAtom(esq, d)
+    local e = vovu.ScatterAtom(forward, d)
+    print(math.abs(c - e) <= 1e-9 * e)
+end
