@@ -63,11 +63,13 @@ for _, bounds in ipairs({{-math.huge, math.huge, -math.huge, math.huge}, {-10, 1
   calls = 0
   local result = vovu.fit.LM(100, n, {quiet = true})
   check(result, string.format("LM, bounds %g to %g and %g to %g", table.unpack(bounds)))
-  -- the variables are left at the fitted values: a fit from there starts at
-  -- the minimum
+  -- the variables keep their start values (0, 2): a fit from there starts
+  -- where this one did
   calls = 0
   local again = vovu.fit.LM(0, n, {quiet = true})
-  close("restart at the minimum", again.chi2, chi2, 1e-9)
+  local chi2Start = 0
+  for i = 1, n do chi2Start = chi2Start + ((0 + 2 * x[i] - y[i]) / sigma[i]) ^ 2 end
+  close("restart at the start values", again.chi2, chi2Start, 1e-12)
 end
 
 -- The simplex search: values where it leaves the variables, chi2 the error
