@@ -21,7 +21,8 @@
 --
 -- Run:  scripts/run --plot examples/multilayer_fit.lua
 -- Writes multilayer_fit.dat (and .png with --plot) in the current folder and
--- prints the fit reports and the recovered values.
+-- prints the Levenberg-Marquardt report, the values after each fit and the
+-- recovered values.
 
 -------------------------------------------------------------------------------
 -- Parameters
