@@ -9,6 +9,7 @@
 -- values the script prints are that recursion's, which it computes itself
 -- and compares to rounding (1e-12 over five products).
 dofile("common_film.lua.in")
+dofile("light_check.lua.in")
 local k0 = 2 * math.pi / (12398.326 / 8000)
 local function expectedFields(theta)
   local alpha = 2 * math.pi * 2.8179403267e-5 / 9 / (k0 * math.abs(math.cos(math.rad(theta))))
@@ -18,13 +19,6 @@ local function expectedFields(theta)
     w = w * math.sqrt((1 - alpha * 8) ^ 2 + (alpha * 20 * w) ^ 2)
   end
   return values
-end
--- k = k0 (sin theta cos phi, sin theta sin phi, cos theta)
-local function isLight(theta, phi)
-  local k, t, p = vovu.light.GetKVector(), math.rad(theta), math.rad(phi)
-  local want = {k0 * math.sin(t) * math.cos(p), k0 * math.sin(t) * math.sin(p), k0 * math.cos(t)}
-  return math.abs(k.x - want[1]) < 1e-12 and math.abs(k.y - want[2]) < 1e-12
-         and math.abs(k.z - want[3]) < 1e-12
 end
 vovu.light.SetThetaPhi(170, 0)
 GetLayeredField()
@@ -54,7 +48,7 @@ for i, theta in ipairs({170, 120}) do
   -- beyond the film's five entries: 1
   print("job " .. (i - 1) .. ": the plane transmission's values", ok, vovu.queue.GetField(i - 1, 5))
 end
-print("the last job's light", isLight(120, 0)) -- CalcFields leaves it in the state
+print("the last job's light", isLight(8000, 120, 0)) -- CalcFields leaves it in the state
 for _, args in ipairs({{-1, 0}, {2, 0}, {0, -1}}) do
   print(pcall(function() return vovu.queue.GetField(args[1], args[2]) end))
 end

@@ -2,6 +2,7 @@
 -- values of a run on one thread, bit for bit (a claim about one machine: the
 -- same arithmetic per job, whichever thread runs it), and the progress lines
 -- come in job order, whatever the thread count.
+dofile("light_check.lua.in")
 vovu.rl.Set(Vec2(3, 0), Vec2(0, 3), 3)
 vovu.rl.AddReciprocalLatticeVector(1, 0)
 vovu.rl.AddReciprocalLatticeVector(0, 1)
@@ -71,12 +72,8 @@ for _, n in ipairs({1, 3}) do
   end
   fields[n] = f
   -- The state holds the last job's light afterwards: 7070 eV, theta 121,
-  -- phi 15, k = k0 (sin theta cos phi, sin theta sin phi, cos theta).
-  local k, t, p = vovu.light.GetKVector(), math.rad(121), math.rad(15)
-  local k0 = 2 * math.pi / (12398.326 / 7070)
-  print("last light", math.abs(k.x - k0 * math.sin(t) * math.cos(p)) < 1e-12,
-        math.abs(k.y - k0 * math.sin(t) * math.sin(p)) < 1e-12,
-        math.abs(k.z - k0 * math.cos(t)) < 1e-12)
+  -- phi 15.
+  print("last light", isLight(7070, 121, 15))
 end
 print("fields identical", same(fields[1], fields[3]))
 
