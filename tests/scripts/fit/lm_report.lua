@@ -19,18 +19,9 @@ for i = 1, n do
   sigma[i] = 0.2 + 0.05 * i
   y[i] = 1.5 + 0.7 * x[i] + 0.3 * math.sin(3 * i) -- a fixed disturbance
 end
-local S, Sx, Sxx, Sy, Sxy = 0, 0, 0, 0, 0
-for i = 1, n do
-  local w = 1 / sigma[i] ^ 2
-  S, Sx, Sxx = S + w, Sx + w * x[i], Sxx + w * x[i] ^ 2
-  Sy, Sxy = Sy + w * y[i], Sxy + w * x[i] * y[i]
-end
-local det = S * Sxx - Sx ^ 2
-local function chi2(a, b)
-  local sum = 0
-  for i = 1, n do sum = sum + ((a + b * x[i] - y[i]) / sigma[i]) ^ 2 end
-  return sum
-end
+dofile("straight_line.lua.in")
+local line = StraightLine(x, y, sigma)
+local chi2 = line.chi2
 -- The report's numbers at (a, b), with errors from (J^T J)^-1 scaled by the
 -- reduced chi2 there, in the report's formats.
 local function closedForm(a, b, start)
@@ -39,8 +30,8 @@ local function closedForm(a, b, start)
   print("closed form:")
   print(string.format(" initial ||e||_2: %f", chi2(start[1], start[2])))
   print(string.format(" final   ||e||_2: %f", c))
-  print(string.format("  var 0: %f +-%f", a, math.sqrt(Sxx / det * reduced)))
-  print(string.format("  var 1: %f +-%f", b, math.sqrt(S / det * reduced)))
+  print(string.format("  var 0: %f +-%f", a, math.sqrt(line.va * reduced)))
+  print(string.format("  var 1: %f +-%f", b, math.sqrt(line.vb * reduced)))
   print(string.format(" chi2: %g", c))
   print(string.format(" reduced chi2: %g (%d residuals, 2 variables)", reduced, n))
 end
@@ -63,7 +54,7 @@ end
 variables()
 vovu.fit.SetErrorFunction(residuals)
 local result = vovu.fit.LM(100, n)
-closedForm((Sxx * Sy - Sx * Sxy) / det, (S * Sxy - Sx * Sy) / det, START)
+closedForm(line.a, line.b, START)
 -- The error function is called once more at the fitted values, so the model
 -- shows the fit; the variables keep their start values.
 print("evaluations = calls", result.evaluations == calls)

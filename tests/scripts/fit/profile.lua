@@ -9,16 +9,10 @@ for i = 1, n do
   sigma[i] = 0.1 + 0.02 * i
   y[i] = -0.5 + 1.2 * x[i] + 0.2 * math.cos(2 * i)
 end
-local S, Sx, Sxx, Sy, Sxy = 0, 0, 0, 0, 0
-for i = 1, n do
-  local w = 1 / sigma[i] ^ 2
-  S, Sx, Sxx = S + w, Sx + w * x[i], Sxx + w * x[i] ^ 2
-  Sy, Sxy = Sy + w * y[i], Sxy + w * x[i] * y[i]
-end
-local det = S * Sxx - Sx ^ 2
-local a = (Sxx * Sy - Sx * Sxy) / det
-local b = (S * Sxy - Sx * Sy) / det
-local va, vb = Sxx / det, S / det  -- unscaled variances
+dofile("straight_line.lua.in")
+local line = StraightLine(x, y, sigma)
+local S, Sx, Sxx, det, a, b = line.S, line.Sx, line.Sxx, line.det, line.a, line.b
+local va, vb = line.va, line.vb  -- unscaled variances
 
 vovu.fit.SetErrorFunction(function(p)
   local r = {}
@@ -56,11 +50,7 @@ vovu.fit.Clear()
 vovu.fit.AddVariable(0, 0.1, -100, 100, "a")
 vovu.fit.AddVariable(1, 0.1, 0, b + 0.1 * math.sqrt(vb), "b")
 local result = vovu.fit.LM(100, n, {profile = 1})
-local chi2, chi2Start = 0, 0
-for i = 1, n do
-  chi2 = chi2 + ((a + b * x[i] - y[i]) / sigma[i]) ^ 2
-  chi2Start = chi2Start + ((0 + 1 * x[i] - y[i]) / sigma[i]) ^ 2
-end
+local chi2, chi2Start = line.chi2(a, b), line.chi2(0, 1)
 local reduced = chi2 / (n - 2)
 print("closed form:")
 print(string.format(" initial ||e||_2: %f", chi2Start))

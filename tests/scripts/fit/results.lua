@@ -8,17 +8,10 @@ for i = 1, n do
   sigma[i] = 0.2 + 0.05 * i
   y[i] = 1.5 + 0.7 * x[i] + 0.3 * math.sin(3 * i)  -- a fixed "noise"
 end
-local S, Sx, Sxx, Sy, Sxy = 0, 0, 0, 0, 0
-for i = 1, n do
-  local w = 1 / sigma[i] ^ 2
-  S, Sx, Sxx = S + w, Sx + w * x[i], Sxx + w * x[i] ^ 2
-  Sy, Sxy = Sy + w * y[i], Sxy + w * x[i] * y[i]
-end
-local det = S * Sxx - Sx ^ 2
-local a = (Sxx * Sy - Sx * Sxy) / det
-local b = (S * Sxy - Sx * Sy) / det
-local chi2 = 0
-for i = 1, n do chi2 = chi2 + ((a + b * x[i] - y[i]) / sigma[i]) ^ 2 end
+dofile("straight_line.lua.in")
+local line = StraightLine(x, y, sigma)
+local S, Sx, Sxx, det, a, b = line.S, line.Sx, line.Sxx, line.det, line.a, line.b
+local chi2 = line.chi2(a, b)
 local reduced = chi2 / (n - 2)
 -- errors scaled by the reduced chi2, as the fit reports them
 local ea, eb = math.sqrt(Sxx / det * reduced), math.sqrt(S / det * reduced)
@@ -67,9 +60,7 @@ for _, bounds in ipairs({{-math.huge, math.huge, -math.huge, math.huge}, {-10, 1
   -- where this one did
   calls = 0
   local again = vovu.fit.LM(0, n, {quiet = true})
-  local chi2Start = 0
-  for i = 1, n do chi2Start = chi2Start + ((0 + 2 * x[i] - y[i]) / sigma[i]) ^ 2 end
-  close("restart at the start values", again.chi2, chi2Start, 1e-12)
+  close("restart at the start values", again.chi2, line.chi2(0, 2), 1e-12)
 end
 
 -- The simplex search: values where it leaves the variables, chi2 the error
