@@ -21,7 +21,8 @@
 --
 -- Run:  scripts/run --plot examples/multilayer_fit.lua
 -- Writes multilayer_fit.dat (and .png with --plot) in the current folder and
--- prints the fit reports and the recovered values.
+-- prints the Levenberg-Marquardt report, the values after each fit and the
+-- recovered values.
 
 -------------------------------------------------------------------------------
 -- Parameters
@@ -97,21 +98,26 @@ local function residuals(p)
 end
 
 -- 1. Levenberg-Marquardt: start value, simplex step, bounds, name. The fit
---    keeps to the bounds, prints its report, leaves the variables at the
---    fitted values and returns them with their errors.
-vovu.fit.AddVariable(START_PERIOD, 0.05, 40, 60, "period")
-vovu.fit.AddVariable(START_RATIO, 0.005, 0.1, 0.9, "ratio")
+--    keeps to the bounds, prints its report and returns the fitted values
+--    with their errors; the variables keep their start values.
+local function variables(period, ratio)
+  vovu.fit.Clear()
+  vovu.fit.AddVariable(period, 0.05, 40, 60, "period")
+  vovu.fit.AddVariable(ratio, 0.005, 0.1, 0.9, "ratio")
+end
+variables(START_PERIOD, START_RATIO)
 vovu.fit.SetErrorFunction(residuals)
 local lm = vovu.fit.LM(30, #qz)
 print(string.format("after LM:      period %.4f +- %.4f A, W fraction %.5f +- %.5f, chi2 %.5g",
                     lm.values.period, lm.errors.period, lm.values.ratio, lm.errors.ratio,
                     lm.chi2))
 
--- 2. The bounded downhill simplex from the LM result (the variables hold it
---    now): the same sum of squares, no derivatives, every trial point kept
+-- 2. The bounded downhill simplex from the LM result (the variables are set
+--    to it): the same sum of squares, no derivatives, every trial point kept
 --    inside the bounds. It polishes the LM values and checks that no lower
 --    point lies within a few steps (a fit caught in a side minimum, common in
 --    multilayer fits, would move here or show a large chi2).
+variables(lm.values.period, lm.values.ratio)
 vovu.fit.SetErrorFunction(function(p)
   local chi2 = 0
   for _, r in ipairs(residuals(p)) do chi2 = chi2 + r ^ 2 end

@@ -1,5 +1,7 @@
 # Runs PROGRAM on SCRIPT in the script's folder and compares exit status,
-# standard output and standard error with the files beside the script.
+# standard output and standard error with the files beside the script
+# (exactly, but for the number ranges of TextMatches.cmake).
+cmake_minimum_required(VERSION 3.18)
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(file ${SCRIPT} NAME)
 string(REGEX REPLACE "\\.[a-z]+$" "" base ${SCRIPT})
@@ -46,16 +48,19 @@ if(EXISTS ${base}.err)
   file(READ ${base}.err want_err)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/TextMatches.cmake)
 set(failed FALSE)
 if(NOT "${status}" STREQUAL "${want_status}")
   message("exit status: got '${status}', expected '${want_status}'")
   set(failed TRUE)
 endif()
-if(NOT "${out}" STREQUAL "${want_out}")
+text_matches("${out}" "${want_out}" out_matches)
+if(NOT out_matches)
   message("standard output differs.\n--- got:\n${out}\n--- expected:\n${want_out}")
   set(failed TRUE)
 endif()
-if(NOT "${err}" STREQUAL "${want_err}")
+text_matches("${err}" "${want_err}" err_matches)
+if(NOT err_matches)
   message("standard error differs.\n--- got:\n${err}\n--- expected:\n${want_err}")
   set(failed TRUE)
 endif()

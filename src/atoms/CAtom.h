@@ -96,8 +96,12 @@ public:
     virtual Complex TransferCorrection(double /*q*/) const { return Complex(); }
 
     // Whether Prepare calls factor functions (PairFunction), which the
-    // script fills with calls into the interpreter: such a model may be
-    // prepared only on the thread that owns the interpreter.
+    // script fills with calls into the interpreter.  Such a model may be
+    // prepared on any calculation thread (the queue's and the scans'
+    // workers): every call passes the run's callback gate, one at a time
+    // (script/Callbacks.h).  Since the functions may return other values at
+    // the next call and may read the script state, the model's averages are
+    // never kept and CalcFields walks its jobs in order (CModel).
     virtual bool UsesFactorFunctions() const { return false; }
 
     CVector<Complex> TE; // electric t-matrix diagonal per l (scalar models)

@@ -31,8 +31,7 @@ namespace {
 constexpr std::size_t kLibraryBufferBytes = std::size_t(136) << 20; // 128 MiB and a margin
 
 void PrepareLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] { openblas_set_num_threads(1); });
+    UseOneLibraryThread();
     thread_local bool probed = false;
     if (probed) return;
     void* reserved = mmap(nullptr, kLibraryBufferBytes, PROT_NONE,
@@ -43,6 +42,11 @@ void PrepareLibrary() {
 }
 
 } // namespace
+
+void UseOneLibraryThread() {
+    static std::once_flag once;
+    std::call_once(once, [] { openblas_set_num_threads(1); });
+}
 
 void LibraryProduct(ComplexMatrix x, ComplexMatrix a, bool transposeA, ComplexMatrix b,
                     bool transposeB, Complex alpha, Complex beta, int n) {

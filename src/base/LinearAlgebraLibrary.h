@@ -18,6 +18,13 @@
 
 #include "base/ComplexMatrix.h"
 
+// Sets OpenBLAS to one thread for the whole process, once (every function
+// below does so at its first call).  Code that reaches OpenBLAS through
+// another library (the Levenberg-Marquardt fit, through GSL) calls it first:
+// OpenBLAS splits long sums across its threads, so a fit's last bits would
+// otherwise depend on the core count and on whether a calculation ran before.
+void UseOneLibraryThread();
+
 // X = alpha op(A) op(B) + beta X for N x N matrices held row by row, where
 // op(M) is M, or its transpose (not conjugated) when the flag is set (zgemm).
 // With beta = 0, X need not hold finite values before.  X must not alias A

@@ -2,8 +2,9 @@
 //
 // The program's standard output (printf, the script's print and io.write)
 // goes through one stream installed at start.  It remembers whether a write
-// failed (a full disk, a closed pipe, a closed descriptor) and whether the
-// last byte written was a line feed.  When the process ends (a return from
+// failed (a full disk, a closed descriptor, a closed pipe when SIGPIPE is
+// ignored; by default a closed pipe ends the process by SIGPIPE, quietly, at
+// the write) and whether the last byte written was a line feed.  When the process ends (a return from
 // main, os.exit, a fatal error) output that could not be written turns the
 // exit into status 1 with "Error: Could not write standard output\n" on
 // standard error: lost results never look like success.

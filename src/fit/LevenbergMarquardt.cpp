@@ -1,5 +1,7 @@
 #include "fit/LevenbergMarquardt.h"
 
+#include "base/LinearAlgebraLibrary.h"
+
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
@@ -155,6 +157,7 @@ CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector
     }
 
     gsl_set_error_handler_off();
+    UseOneLibraryThread(); // GSL's sums run in OpenBLAS
     gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
     parameters.trs = gsl_multifit_nlinear_trs_lm;
     WorkspaceOwner workspace(gsl_multifit_nlinear_alloc(

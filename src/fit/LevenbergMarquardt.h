@@ -67,7 +67,10 @@ struct CLmResult {
 // With no variables (m = 0) or fewer residuals than variables the fit is not
 // run: a message goes to standard error, the residual function is never
 // called, and the result holds the start values, NaN sums and errors and
-// reason 0.  GSL's abort-on-error handler is switched off.
+// reason 0.  GSL's abort-on-error handler is switched off, and OpenBLAS,
+// where GSL's linear algebra runs, is set to one thread
+// (UseOneLibraryThread), so the result's last bits do not depend on the
+// core count.
 CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector<double>& start,
                                 int n, int itmax);
 

@@ -2,7 +2,8 @@
 -- factors and a light atom whose factors come from a script function of the
 -- energy and the field value: every job's intensities and field values are
 -- printed as hexadecimal floats, so the output of a run on several ranks
--- equals that of one process bit for bit.
+-- equals that of one process bit for bit (on the one machine that runs
+-- both).
 local ranks = tonumber(os.getenv("TESSARIN_TEST_RANKS") or "1")
 if vovu.mpi.Size() ~= ranks then error("expected " .. ranks .. " ranks") end
 vovu.rl.Set(Vec2(3, 0), Vec2(0, 3), 3)

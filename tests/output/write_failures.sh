@@ -1,7 +1,8 @@
 #!/bin/sh
 # Output that cannot be written is an error: each case runs a program with its
 # standard output sent somewhere it cannot be written (or closed) and checks
-# the exit status and the standard error text.
+# the exit status and the standard error text.  A pipe its reader closed is
+# the exception: SIGPIPE ends the program quietly, as usual on Unix.
 # Usage: write_failures.sh TESSARIN SLABGEN
 set -u
 tessarin=$1
@@ -47,6 +48,29 @@ check fatal_full 1 "Error in SetLMAX: LMAX > 7. Table Denom in XMAT and table EL
 $lost" "'$tessarin' fatal.lua > /dev/full"
 check slabgen_full 1 "$lost" "'$slabgen' layers.cmd > /dev/full"
 check slabgen_closed 1 "$lost" "'$slabgen' layers.cmd >&-"
+
+# A pipe closed by its reader (tessarin x.lua | head) ends the program
+# quietly by SIGPIPE, as it ends any Unix filter: status 128 + 13 in the
+# shell, nothing on standard error.  A program started with SIGPIPE ignored
+# gets failed writes instead, and the run ends as for a full disk.  (GNU
+# env sets the disposition either way, whatever this shell inherited.)
+printf 'for i = 1, 1000000 do print(i) end\n' > many.lua
+# pipe NAME WANT_STATUS WANT_STDERR SIGNAL_OPTION: runs tessarin many.lua
+# under env SIGNAL_OPTION into a reader that takes one line and leaves
+pipe() {
+    name=$1 want_status=$2 want_err=$3 option=$4
+    sh -c "env $option '$tessarin' many.lua 2> err.txt; echo \$? > status.txt" |
+        head -n 1 > /dev/null
+    status=$(cat status.txt)
+    err=$(cat err.txt)
+    if [ "$status" != "$want_status" ] || [ "$err" != "$want_err" ]; then
+        echo "FAIL $name: status $status (want $want_status), stderr:"
+        cat err.txt
+        failures=$((failures + 1))
+    fi
+}
+pipe closed_pipe 141 "" --default-signal=PIPE
+pipe closed_pipe_sigpipe_ignored 1 "$lost" --ignore-signal=PIPE
 
 # A fatal message after unterminated text starts on its own line, in a file
 # shared by both streams.

@@ -35,9 +35,10 @@ const char* RunningFit(const CFit& fit) {
 }
 
 // While a fit calls the error function, it keeps one coordinate per variable
-// and writes the variables by position (the simplex at every point, LM and
-// DE at the end); an error function that adds or removes variables would
-// pull that state from under it (writes past the list).  Such calls are
+// and names the parameters by position; the simplex (at every point) and DE
+// (at the end) also write the variables by position.  An error function that
+// adds or removes variables would pull that state from under it (writes past
+// the list, names of other variables).  Such calls are
 // refused with a script error, which ends the program as an error of the
 // error function: "the fit variables cannot change while vovu.fit.<name> runs".
 void CheckNoFitChanging(lua_State* L) {
@@ -337,8 +338,9 @@ std::vector<double> ProfileSteps(const CFit& fit, const CLmResult& lm) {
 
 // The fit from the variables' values (already checked), the profile when
 // rise > 0, then one more call of the error function at the fitted values,
-// which the variables take.  Fills result with the fit's numbers and returns
-// the LM result for the report.  Not run (no variables, n < m): no call.
+// so that the model shows the fit.  The variables are not changed.  Fills
+// result with the fit's numbers and returns the LM result for the report.
+// Not run (no variables, n < m): no call.
 CLmResult RunBoundedLm(lua_State* L, int itmax, int n, double rise, CFitResult& result) {
     CCallableFit* problem = &Context(L).fit;
     const int m = problem->variables.size();
@@ -368,8 +370,6 @@ CLmResult RunBoundedLm(lua_State* L, int itmax, int n, double rise, CFitResult& 
     final.assign(n, 0.0);
     problem->vectorError(lm.params.data(), m, final.data(), n);
     ++result.evaluations;
-    for (int i = 0; i < m; ++i)
-        problem->variables[i].value = lm.params[i];
     return lm;
 }
 
@@ -395,8 +395,10 @@ void WarnLowerMinimum(const char* function, const CFitResult& result) {
 
 // vovu.fit.LM(itmax, n [, options]): fits the variables within their bounds
 // to the n residuals of the error function, prints the report on standard
-// output, leaves the variables (and the model) at the fitted values and
-// returns the result table.  Options: profile = D, quiet = true.
+// output and returns the result table.  The error function's last call is
+// at the fitted values (the model shows the fit), while the variables keep
+// their start values: a following fit starts where this one did.  Options:
+// profile = D, quiet = true.
 //
 // itmax (truncated; <= 0 makes no iteration) is within
 // +-limits::kMaxFitIterations; n (truncated) 0 to
@@ -639,6 +641,8 @@ int DE(lua_State* L) {
         const CLmResult lm = RunBoundedLm(L, options.itmax, residualCount, options.rise, polished);
         if (!options.quiet) PrintLm(lm, polished, names);
         if (polished.chi2 <= de.value) {
+            for (int i = 0; i < m; ++i)
+                problem->variables[i].value = polished.values[i];
             polished.evolution = true;
             polished.evaluations += result.evaluations;
             polished.generations = result.generations;

@@ -1,4 +1,7 @@
 -- OCTable(path, n) reads n values per energy; t:Get(E) interpolates them.
+-- optical.dat has rows at 100, 200 and 300 eV: 150 and 250 eV lie halfway
+-- between two rows (the means printed), 175 eV three quarters of the way
+-- from 100 to 200 eV; outside the rows every value is 0.
 local t = OCTable("optical.dat", 3)
 print(t:Get(150))
 print(t:Get(100))

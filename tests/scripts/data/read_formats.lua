@@ -23,7 +23,10 @@ show(vovu.data.Read("reflectivity.dat"))
 -- Without sigma: the third column is not read.
 show(vovu.data.Read("reflectivity.dat", {columns = {x = 1, y = 2}}))
 
--- 2theta in degrees, converted at the energy given (8048 eV: lambda = 1.5406 A).
+-- 2theta in degrees, converted at the energy given (8048 eV: lambda = 1.5406 A):
+-- qz = (4 pi / lambda) sin(2theta / 2), e.g. 0.0284735 at 0.4 degrees, and
+-- the resolution (a width of 2theta) qz_resolution = (4 pi / lambda)
+-- cos(2theta / 2) width / 2 in radians, 0.000711835 for 0.01 degrees.
 local scan = vovu.data.Read("scan.csv", {x = "2theta", energy = 8048})
 show(scan)
 

@@ -8,7 +8,10 @@ print(pcall(vovu.fit.LM, 10, 5))
 vovu.fit.SetErrorFunction(function(p) return 1 end)
 print(pcall(vovu.fit.LM, 10, 1))
 
--- The fit works again after those errors.
+-- The fit works again after those errors: {p - 1, p - 3} from p = 1 (chi2
+-- 0 + 4 = 4) ends at p = 2 with chi2 2 and the error sqrt((J^T J)^-1 chi2 /
+-- (n - m)) = sqrt(2 / 2) = 1.  The evaluation counts follow the rounding of
+-- the CPU's linear-algebra kernels: a range in the expected output.
 vovu.fit.SetErrorFunction(function(p) return {p[0] - 1, p[0] - 3} end)
 vovu.fit.LM(10, 2)
 

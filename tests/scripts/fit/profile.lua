@@ -9,16 +9,10 @@ for i = 1, n do
   sigma[i] = 0.1 + 0.02 * i
   y[i] = -0.5 + 1.2 * x[i] + 0.2 * math.cos(2 * i)
 end
-local S, Sx, Sxx, Sy, Sxy = 0, 0, 0, 0, 0
-for i = 1, n do
-  local w = 1 / sigma[i] ^ 2
-  S, Sx, Sxx = S + w, Sx + w * x[i], Sxx + w * x[i] ^ 2
-  Sy, Sxy = Sy + w * y[i], Sxy + w * x[i] * y[i]
-end
-local det = S * Sxx - Sx ^ 2
-local a = (Sxx * Sy - Sx * Sxy) / det
-local b = (S * Sxy - Sx * Sy) / det
-local va, vb = Sxx / det, S / det  -- unscaled variances
+dofile("straight_line.lua.in")
+local line = StraightLine(x, y, sigma)
+local S, Sx, Sxx, det, a, b = line.S, line.Sx, line.Sxx, line.det, line.a, line.b
+local va, vb = line.va, line.vb  -- unscaled variances
 
 vovu.fit.SetErrorFunction(function(p)
   local r = {}
@@ -39,12 +33,36 @@ for _, D in ipairs({1, 4}) do
   close("upper a", result.profile.upper[1], a + math.sqrt(D * va))
   close("lower b", result.profile.lower.b, b - math.sqrt(D * vb))
   close("upper b", result.profile.upper[2], b + math.sqrt(D * vb))
-  close("left at the best a", vovu.fit.Iterate(0).values.a, a)
+  close("start value of a kept", vovu.fit.Iterate(0).values.a, 0)
 end
--- An upper bound of b just above the best value: the range ends there.
+-- An upper bound of b just above the best value: the range ends there.  The
+-- report's values, errors and chi2 are those of the closed form, printed
+-- after it in its formats; its ranges are located to about 1e-3 of a
+-- standard error, so the expected output takes them as ranges around the
+-- closed form, as it does the evaluation counts, which follow the rounding
+-- of the CPU's linear-algebra kernels.  The range of b ends at the bound; a
+-- and b are anticorrelated, so below the best a the profile meets the bound
+-- of b too: there b stays at b + beta, chi2 - min = S da^2 + 2 Sx beta da +
+-- Sxx beta^2 (the weighted sums are the Hessian's halves), and the lower end
+-- of a is the lower root of that equal to 1.  Above the best a it is
+-- a + sqrt(va), as without the bound.
 vovu.fit.Clear()
 vovu.fit.AddVariable(0, 0.1, -100, 100, "a")
 vovu.fit.AddVariable(1, 0.1, 0, b + 0.1 * math.sqrt(vb), "b")
 local result = vovu.fit.LM(100, n, {profile = 1})
+local chi2, chi2Start = line.chi2(a, b), line.chi2(0, 1)
+local reduced = chi2 / (n - 2)
+print("closed form:")
+print(string.format(" initial ||e||_2: %f", chi2Start))
+print(string.format(" final   ||e||_2: %f", chi2))
+print(string.format("  var 0: %f +-%f  a", a, math.sqrt(va * reduced)))
+print(string.format("  var 1: %f +-%f  b", b, math.sqrt(vb * reduced)))
+print(string.format(" chi2: %g", chi2))
+print(string.format(" reduced chi2: %g (%d residuals, 2 variables)", reduced, n))
+local beta = 0.1 * math.sqrt(vb)
+local aLower = a + (-Sx * beta - math.sqrt((Sx * beta) ^ 2 - S * (Sxx * beta ^ 2 - 1))) / S
+print(string.format("  var 0 range: %f to %f (chi2 + 1)  a", aLower, a + math.sqrt(va)))
+print(string.format("  var 1 range: %f to %f (chi2 + 1)  b", b - math.sqrt(vb), b + 0.1 * math.sqrt(vb)))
+close("lower a at b's bound", result.profile.lower.a, aLower)
 close("upper b at the bound", result.profile.upper.b, b + 0.1 * math.sqrt(vb))
 close("lower b", result.profile.lower.b, b - math.sqrt(vb))

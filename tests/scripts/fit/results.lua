@@ -8,17 +8,10 @@ for i = 1, n do
   sigma[i] = 0.2 + 0.05 * i
   y[i] = 1.5 + 0.7 * x[i] + 0.3 * math.sin(3 * i)  -- a fixed "noise"
 end
-local S, Sx, Sxx, Sy, Sxy = 0, 0, 0, 0, 0
-for i = 1, n do
-  local w = 1 / sigma[i] ^ 2
-  S, Sx, Sxx = S + w, Sx + w * x[i], Sxx + w * x[i] ^ 2
-  Sy, Sxy = Sy + w * y[i], Sxy + w * x[i] * y[i]
-end
-local det = S * Sxx - Sx ^ 2
-local a = (Sxx * Sy - Sx * Sxy) / det
-local b = (S * Sxy - Sx * Sy) / det
-local chi2 = 0
-for i = 1, n do chi2 = chi2 + ((a + b * x[i] - y[i]) / sigma[i]) ^ 2 end
+dofile("straight_line.lua.in")
+local line = StraightLine(x, y, sigma)
+local S, Sx, Sxx, det, a, b = line.S, line.Sx, line.Sxx, line.det, line.a, line.b
+local chi2 = line.chi2(a, b)
 local reduced = chi2 / (n - 2)
 -- errors scaled by the reduced chi2, as the fit reports them
 local ea, eb = math.sqrt(Sxx / det * reduced), math.sqrt(S / det * reduced)
@@ -63,11 +56,11 @@ for _, bounds in ipairs({{-math.huge, math.huge, -math.huge, math.huge}, {-10, 1
   calls = 0
   local result = vovu.fit.LM(100, n, {quiet = true})
   check(result, string.format("LM, bounds %g to %g and %g to %g", table.unpack(bounds)))
-  -- the variables are left at the fitted values: a fit from there starts at
-  -- the minimum
+  -- the variables keep their start values (0, 2): a fit from there starts
+  -- where this one did
   calls = 0
   local again = vovu.fit.LM(0, n, {quiet = true})
-  close("restart at the minimum", again.chi2, chi2, 1e-9)
+  close("restart at the start values", again.chi2, line.chi2(0, 2), 1e-12)
 end
 
 -- The simplex search: values where it leaves the variables, chi2 the error

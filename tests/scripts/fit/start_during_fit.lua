@@ -1,6 +1,11 @@
 -- A fit started from inside the error function of a running fit is refused
 -- with a script error (it would call the same error function again, without
 -- end); caught with pcall inside the error function, the outer fit goes on.
+-- The LM residuals {p - 2, p + 1} have their least squares at p = 0.5 with
+-- chi2 4.5 and the error sqrt((J^T J)^-1 chi2 / (n - m)) = sqrt(4.5 / 2) =
+-- 1.5; from the start p = 1, chi2 is 1 + 4 = 5 (LM keeps the start value, so
+-- both LM fits start there).  The evaluation counts follow the rounding of
+-- the CPU's linear-algebra kernels: ranges in the expected output.
 vovu.fit.AddVariable(1, 0.5, -10, 10)
 local function run(outer, inner)
   local reported = false

@@ -1,6 +1,8 @@
 -- The queue on several threads: every job gets the intensities and field
--- values of a run on one thread, bit for bit, and the progress lines come in
--- job order, whatever the thread count.
+-- values of a run on one thread, bit for bit (a claim about one machine: the
+-- same arithmetic per job, whichever thread runs it), and the progress lines
+-- come in job order, whatever the thread count.
+dofile("light_check.lua.in")
 vovu.rl.Set(Vec2(3, 0), Vec2(0, 3), 3)
 vovu.rl.AddReciprocalLatticeVector(1, 0)
 vovu.rl.AddReciprocalLatticeVector(0, 1)
@@ -69,8 +71,9 @@ for _, n in ipairs({1, 3}) do
     for k = 0, 20 do f[#f + 1] = vovu.queue.GetField(j, k) end
   end
   fields[n] = f
-  -- The state holds the last job's light afterwards.
-  print("last light", vovu.light.GetKVector())
+  -- The state holds the last job's light afterwards: 7070 eV, theta 121,
+  -- phi 15.
+  print("last light", isLight(7070, 121, 15))
 end
 print("fields identical", same(fields[1], fields[3]))
 

@@ -1,5 +1,6 @@
 -- Atoms whose factors come from script functions: on any thread count the
--- functions get the same calls and the results are the same bit for bit.
+-- functions get the same calls and the results are the same bit for bit
+-- (a claim about one machine, compared within one run).
 -- Run calculates the jobs on the threads, so the calls may come in another
 -- order (compared sorted); CalcFields walks the jobs in order on the
 -- script's thread, so its calls come in the order of one thread.  A function

@@ -6,6 +6,8 @@ slab.CreateCrystal("X", "0")
 slab.CreateInterface("I", "0", "0", 10, 5, 2)
 slab.CreateMaterial("M", "SiO2", 2.2, 100)
 slab.CreateHom("B", "Missing")
+vovu.light.SetEnergy(8048)
+local delta, beta = slab.GetOpticalConstants("M")
 local cases = {
   function() return slab.GetOpticalConstants() end,
   function() return slab.GetOpticalConstants({}) end,
@@ -24,6 +26,8 @@ local cases = {
 for _, f in ipairs(cases) do
   print(pcall(f))
 end
--- The run goes on: the material at a usable energy.
+-- The run goes on: the material at a usable energy has the constants it had
+-- before the errors (the physics of the numbers is tested elsewhere).
 vovu.light.SetEnergy(8048)
-print(string.format("%.4e %.4e", slab.GetOpticalConstants("M")))
+local d, b = slab.GetOpticalConstants("M")
+print("unchanged by the errors", d == delta and b == beta, delta > 0 and beta > 0)

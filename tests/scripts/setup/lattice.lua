@@ -1,4 +1,9 @@
--- Lattice, reciprocal vectors and beam sets.
+-- Lattice, reciprocal vectors and beam sets.  The numbers printed follow
+-- from Ai . Bj = 2 pi delta_ij: the unit cell at the start has B1, B2, B3 of
+-- length 2 pi; the 2 x 1 cell with A3z = 5 has pi, 2 pi and 2 pi / 5; the
+-- 120-degree cell of the status report B1 = 2 pi (1, -1/sqrt 3) and B2 =
+-- 2 pi (0, 2/sqrt 3).  The beams within a radius are counted by the script
+-- itself for the oblique lattice.
 local function beams()
   local list = {}
   for n = 0, vovu.rl.GetN() - 1 do list[#list + 1] = tostring(vovu.rl.g(n)) end

@@ -92,6 +92,8 @@ TEST(LayerDoubling, KernelsAgreeWithTheEarlierPairing) {
         }
 }
 
+// Bit for bit: the same kernel on the same numbers in one process; only the
+// aliasing of input and output differs.
 TEST(LayerDoubling, PieceMayBeDoubledWithItself) {
     for (int n : {2, 6, 26})
         for (PairingKernel k : KernelsFor(n)) {

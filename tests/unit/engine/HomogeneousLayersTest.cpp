@@ -87,7 +87,8 @@ TEST(RoughInterfaceLayer, NoSlicesIsTransparentAndOneSliceIsTheMeanMedium) {
 // Kept averages: reused for the same model, text and energy, computed anew
 // for another energy, another model (even one frozen from the same state,
 // or made where a freed one lived), for atoms calling script functions, and
-// for models assembled by hand; a kept value is the fresh one bit for bit.
+// for models assembled by hand; a kept value is the fresh one bit for bit
+// (in this process: keeping must not change the arithmetic).
 TEST(AverageCache, ReusesOnlyForTheSameModelTextAndEnergy) {
     CSimulation sim;
     sim.LMAX = 1;

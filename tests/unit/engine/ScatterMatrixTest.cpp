@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <limits>
 
 namespace {
 
@@ -201,7 +202,11 @@ TEST(PAIR, DiagonalProductEqualsFullProductOnDiagonalInput) {
     }
     CScatterMatrix full = Paired(a, b, beams, Mode(kNone));
     CScatterMatrix diagonal = Paired(a, b, beams, Mode(kNone, EMatrixProduct::kDiagonal));
-    EXPECT_EQ(0.0, MaxDifference(full, diagonal));
+    // The same products, but at N = 8 the full one runs in the library's
+    // kernel, which on CPUs with fused multiply-add rounds each complex
+    // product once instead of twice: the two agree to a few units of the last
+    // place of the largest element, not bit for bit.
+    EXPECT_LE(RelativeDifference(full, diagonal), 8 * std::numeric_limits<double>::epsilon());
 }
 
 // M.BLAS always takes the library's kernels, M.FULL the fastest for the
@@ -219,6 +224,9 @@ TEST(PAIR, BlasAccuracyAgreesWithFull) {
         }
 }
 
+// Bit for bit: the same kernels on the same numbers in one process; only
+// the aliasing differs, and reading a piece while writing it would change
+// the numbers, not their last bits.
 TEST(PAIR, PairingWithItselfEqualsPairingWithACopy) {
     BeamWaveVectors beams = FourBeams(-1.0);
     for (EScattering mode : {kKinematic, kNone, kLayer}) {

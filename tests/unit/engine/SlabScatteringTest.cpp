@@ -156,7 +156,8 @@ void ExpectSameBits(const CScatterMatrix& a, const CScatterMatrix& b, const char
 
 // The waves and lattice sums shared between slabs: computed once for slabs
 // of the same light, again for every change of an input, and every slab
-// matrix is bit for bit the one computed alone.
+// matrix is bit for bit the one computed alone (in this process: reuse must
+// not change the arithmetic).
 TEST(SlabRoutines, SharedWavesAndLatticeSumsAreComputedOncePerLight) {
     for (bool interatomic : {false, true}) {
         SCOPED_TRACE(interatomic ? "interatomic" : "independent");

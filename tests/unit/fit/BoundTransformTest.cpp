@@ -104,7 +104,8 @@ TEST(BoundedFit, ErrorsThroughTheJacobianMatchTheUnboundedFit) {
     }
 }
 
-// Without bounds that apply the bounded fit is the unbounded one, bit for bit.
+// Without bounds that apply the bounded fit is the unbounded one, bit for bit
+// (both in this process: the transform must add no arithmetic at all).
 TEST(BoundedFit, NoBoundsIsTheUnboundedFitExactly) {
     ResidualFunction residuals = [](const double* p, double* r) {
         for (int i = 0; i < 20; ++i)

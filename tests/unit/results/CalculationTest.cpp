@@ -71,8 +71,9 @@ TEST(Calculation, ModelMadeInCppGivesTheAtomicSheet) {
 }
 
 // The workspace is scratch: a calculation gives bit for bit what it gives
-// in a fresh workspace, whatever ran in the workspace before (other models,
-// other beam counts, other modes), and the model is not changed.
+// in a fresh workspace (in this process), whatever ran in the workspace
+// before (other models, other beam counts, other modes), and the model is
+// not changed.
 TEST(Calculation, ReusedWorkspaceGivesTheFreshResult) {
     for (int ms : {kMsKinematic, kMsNone, kMsLayer, kMsInteratomic}) {
         SCOPED_TRACE("MS " + std::to_string(ms));

@@ -37,8 +37,9 @@ std::string ProgressLines(int count) {
 
 } // namespace
 
-// Each job's intensities are those of Calculate on its own, bit for bit, on
-// one thread or several, and the progress lines come in job order.
+// Each job's intensities are those of Calculate on its own, bit for bit (in
+// this process: threads must not change the arithmetic), on one thread or
+// several, and the progress lines come in job order.
 TEST(Queue, RunGivesTheSerialResultsOnAnyThreadCount) {
     for (int ms : {kMsLayer, kMsInteratomic}) {
         SCOPED_TRACE("MS " + std::to_string(ms));
