@@ -18,14 +18,13 @@ CText CAtomStore::NextKey(AtomKeyFamily family) {
 }
 
 CAtom* CAtomStore::Adopt(CAtom* atom) {
+    m_owned.insert(atom);
     m_atoms.push_back(atom);
     return atom;
 }
 
 bool CAtomStore::Owns(const void* atom) const {
-    for (const CAtom* owned : m_atoms)
-        if (owned == atom) return true;
-    return false;
+    return atom != nullptr && m_owned.count(atom) != 0;
 }
 
 CFactorTable* CAtomStore::Adopt(CFactorTable* table) {

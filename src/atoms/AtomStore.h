@@ -7,6 +7,8 @@
 #include "atoms/CAtom.h"
 #include "atoms/FactorTable.h"
 
+#include <unordered_set>
+
 // The families of cache keys, one counter each.
 enum AtomKeyFamily {
     kKeyFactorFile,   // "matfactora": NewScatteringFactorFileAtom
@@ -30,8 +32,11 @@ public:
 
     // Takes ownership of a model and returns it.
     CAtom* Adopt(CAtom* atom);
-    // Whether the pointer is a model this store owns.
+    // Whether the pointer is a model this store owns (one hash look-up, so
+    // every use of an atom handle can ask).
     bool Owns(const void* atom) const;
+    // The number of models adopted so far; the next one gets this number.
+    int AtomCount() const { return m_atoms.size(); }
     // Takes ownership of an optical-constant table and returns it.
     CFactorTable* Adopt(CFactorTable* table);
 
@@ -40,5 +45,6 @@ public:
 private:
     int32_t m_keyCounters[kKeyFamilyCount] = {};
     CVector<CAtom*> m_atoms;
+    std::unordered_set<const void*> m_owned; // the pointers of m_atoms
     CVector<CFactorTable*> m_tables;
 };

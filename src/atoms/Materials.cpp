@@ -3,6 +3,7 @@
 #include "atoms/Elements.h"
 #include "base/ComplexMatrix.h"
 #include "base/Constants.h"
+#include "base/Limits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,12 @@
 #include <cstdio>
 
 namespace {
+
+std::string NumberText(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
 
 // Recursive-descent reader of the formula grammar of Materials.h.  Each
 // element's count is added into `counts` (indexed by Z) multiplied by the
@@ -43,12 +50,18 @@ private:
             if (m_pos == m_text.size() || m_text[m_pos] == ')') break;
             const char c = m_text[m_pos];
             if (c == '(') {
+                if (m_depth == limits::kMaxFormulaNesting)
+                    return Fail("groups nested deeper than " +
+                                std::to_string(limits::kMaxFormulaNesting) + " levels");
                 const size_t open = m_pos++;
                 std::vector<double> inner(counts->size(), 0.0);
                 std::vector<int> innerOrder;
                 SkipBlanks();
                 if (m_pos < m_text.size() && m_text[m_pos] == ')') return Fail("empty group '()'");
-                if (!ReadSequence(1.0, &inner, &innerOrder)) return false;
+                ++m_depth;
+                const bool read = ReadSequence(1.0, &inner, &innerOrder);
+                --m_depth;
+                if (!read) return false;
                 if (m_pos == m_text.size()) {
                     m_pos = open;
                     return Fail("unmatched '('");
@@ -79,7 +92,7 @@ private:
     }
 
     // An optional count after a symbol or group: digits ["." digits] or
-    // "." digits; it must be positive.
+    // "." digits; it must be positive and within the limits of counts.
     bool ReadCount(const std::string& owner, double* count) {
         SkipBlanks();
         const size_t start = m_pos;
@@ -96,8 +109,16 @@ private:
         if (m_pos == start) return true;
         const std::string token = m_text.substr(start, m_pos - start);
         *count = std::strtod(token.c_str(), nullptr);
-        if (!(*count > 0.0) || !std::isfinite(*count))
-            return Fail("count '" + token + "' of " + owner + " is not positive");
+        // Digits that are not all zeros make a positive count, even when
+        // they round to 0 (a fraction of 400 digits).
+        if (token.find_first_not_of("0.") == std::string::npos)
+            return Fail("count " + Quoted(token) + " of " + owner + " is not positive");
+        if (!(*count >= limits::kMinFormulaCount))
+            return Fail("count " + Quoted(token) + " of " + owner +
+                        " is below the smallest count " + NumberText(limits::kMinFormulaCount));
+        if (!(*count <= limits::kMaxFormulaCount))
+            return Fail("count " + Quoted(token) + " of " + owner + " is above the largest count " +
+                        NumberText(limits::kMaxFormulaCount));
         return true;
     }
 
@@ -116,16 +137,17 @@ private:
         return false;
     }
 
+    // A count as written, for messages: at most 24 characters, then "...".
+    static std::string Quoted(const std::string& token) {
+        if (token.size() <= 24) return "'" + token + "'";
+        return "'" + token.substr(0, 24) + "...' (" + std::to_string(token.size()) + " characters)";
+    }
+
     const std::string& m_text;
     size_t m_pos = 0;
+    int m_depth = 0; // groups open around m_pos
     std::string* m_error = nullptr;
 };
-
-std::string NumberText(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
-}
 
 } // namespace
 
@@ -141,6 +163,12 @@ bool MakeMaterial(const std::string& formulaText, double density, CMaterial* mat
     if (!(density > 0.0) || !std::isfinite(density)) {
         *error = "density " + NumberText(density) + " of '" + formulaText +
                  "' is not a positive number of g/cm^3";
+        return false;
+    }
+    if (density > limits::kMaxDensity) {
+        *error = "density " + NumberText(density) + " of '" + formulaText +
+                 "' is above the limit of " + NumberText(limits::kMaxDensity) +
+                 " g/cm^3 (the densest element, osmium, has 22.6)";
         return false;
     }
     material->density = density;

@@ -7,7 +7,10 @@
 //   part    := symbol [count] | "(" formula ")" [count]
 //   symbol  := an upper-case letter followed by lower-case letters, matched
 //              case-sensitively against the element table ("Si", not "SI")
-//   count   := digits ["." digits] | "." digits   (positive; absent means 1)
+//   count   := digits ["." digits] | "." digits   (absent means 1)
+// A count lies from limits::kMinFormulaCount to limits::kMaxFormulaCount
+// (1e-6 to 1e6), and groups nest at most limits::kMaxFormulaNesting (16)
+// deep (base/Limits.h).
 // Parentheses group and multiply ("Ca(OH)2" is CaO2H2) and may nest.  An
 // element named more than once is summed ("CH3CH3" is C2H6); elements keep
 // the order of their first appearance.
@@ -68,11 +71,12 @@ struct COpticalConstants {
 // Parses text into formula.  On failure returns false and sets error to a
 // message naming the offending token, e.g. "unknown element 'Xx' in formula
 // 'XxO2'"; formula is then unspecified.  Elements without built-in
-// scattering factors (Z > 92) are refused here, as are zero counts.
+// scattering factors (Z > 92) are refused here, as are zero counts, counts
+// beyond their limits and groups nested too deep.
 bool ParseChemicalFormula(const std::string& text, CChemicalFormula* formula, std::string* error);
 
-// Parses the formula and checks the density (finite and > 0, g/cm^3).
-// False with a message in error otherwise.
+// Parses the formula and checks the density (finite, > 0 and at most
+// limits::kMaxDensity g/cm^3).  False with a message in error otherwise.
 bool MakeMaterial(const std::string& formulaText, double density, CMaterial* material,
                   std::string* error);
 

@@ -23,6 +23,24 @@ constexpr double kMaxThickness = 1e8;
 // above 1, and near 1e308 the dielectric constants overflow.
 constexpr double kMaxFactor = 1e4;
 
+// Mass density of a material, g/cm^3.  The densest element, osmium, has
+// 22.6 g/cm^3, and matter compressed in the laboratory not much more;
+// far beyond, eps = 1 - (r_e lambda^2 / pi) sum_j n_j f_j leaves any range a
+// film calculation is made for, and near 1e300 it overflows.
+constexpr double kMaxDensity = 100.0;
+
+// Counts of a chemical formula: every count written after an element or a
+// group lies from kMinFormulaCount to kMaxFormulaCount, and groups nest at
+// most kMaxFormulaNesting deep.  Real formulas use counts from dopant
+// fractions of 1e-4 to a few thousand (proteins) and nest two or three
+// groups; within the limits every product of counts lies between 1e-96 and
+// 1e96, so the molar mass and the number densities stay ordinary numbers,
+// and the formula reader (one level of recursion per group) needs no more
+// than a little stack.
+constexpr double kMinFormulaCount = 1e-6;
+constexpr double kMaxFormulaCount = 1e6;
+constexpr int kMaxFormulaNesting = 16;
+
 // Beams of the beam set.  The list costs 32 bytes a beam; a calculation
 // needs four matrices of (2N)^2 complex numbers (64 N^2 bytes each), so real
 // calculations stop at a few thousand beams.  The limit lets a script list
@@ -71,5 +89,13 @@ constexpr int kMaxFitIterations = 1000000000;
 constexpr unsigned long kMaxDataFileBytes = 64ul << 20;
 constexpr int kMaxDataRows = 2000000;
 constexpr int kMaxDataFields = 100;
+
+// Elements of an array argument (scan points, table columns, model values).
+// The interpreter holds 16 bytes per element of an array (1.6 GB at the
+// limit) and the program copies it at 8 bytes per element; real arrays hold
+// thousands to millions.  The length a table reports can be far larger
+// than its contents (a border near 2^60 in a table with t[2^k] = 1), so it
+// is checked before anything is reserved for it.
+constexpr long long kMaxArrayLength = 100000000;
 
 } // namespace limits

@@ -2,6 +2,7 @@
 
 #include "base/Constants.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -91,6 +92,38 @@ bool SplitFields(std::string_view line, std::vector<std::string_view>* fields,
     return true;
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A number written with a decimal comma.  In a line of several words (parts
+// separated by blanks or by ';', which separates nothing in this format), a
+// comma between two digits can only be a decimal comma ("0,0100  9,50e-01",
+// "0,01;0,95"), which would split one number into two fields; commas that
+// separate fields have a blank after them or stand in a line of one word
+// ("1,2,3").  Returns the 1-based number of the first word holding one and
+// the word, or 0.
+size_t DecimalCommaWord(std::string_view line, std::string_view* word) {
+    auto separates = [](char c) { return IsBlank(c) || c == ';'; };
+    size_t words = 0, found = 0;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        while (pos < line.size() && separates(line[pos]))
+            ++pos;
+        const size_t start = pos;
+        while (pos < line.size() && !separates(line[pos]))
+            ++pos;
+        if (pos == start) break;
+        ++words;
+        for (size_t i = start + 1; found == 0 && i + 1 < pos; ++i)
+            if (line[i] == ',' && IsDigit(line[i - 1]) && IsDigit(line[i + 1])) {
+                found = words;
+                *word = line.substr(start, pos - start);
+            }
+    }
+    return words >= 2 ? found : 0;
+}
+
 // The column numbers once the first data line has `fields` fields; false with
 // a reason when they do not fit it.
 bool ResolveColumns(const CDataColumns& choice, int fields, CDataColumns* resolved,
@@ -152,6 +185,21 @@ public:
             if (static_cast<int>(m_fields.size()) < m_choice.x ||
                 ParseNumber(m_fields[m_choice.x - 1], &value) == NumberStatus::NotANumber)
                 return true; // a header line
+        }
+        std::string_view word;
+        if (const size_t w = DecimalCommaWord(line, &word)) {
+            std::string fix;
+            if (std::count(word.begin(), word.end(), ',') == 1) {
+                fix = std::string(word);
+                fix[fix.find(',')] = '.';
+                fix = " (" + Quote(fix) + ")";
+            }
+            return Fail(number, "field " + std::to_string(w) + " " + Quote(word) +
+                                    " holds a decimal comma, which is not read: write numbers "
+                                    "with a decimal point" +
+                                    fix);
+        }
+        if (m_firstDataLine == 0) {
             if (!ResolveColumns(m_choice, static_cast<int>(m_fields.size()), &m_columns, &reason))
                 return Fail(number, reason);
             m_firstDataLine = number;

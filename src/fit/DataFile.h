@@ -9,6 +9,9 @@
 // - fields are separated by blanks or tabs, or by commas (blanks around a
 //   comma are allowed; two commas with nothing between them, or a comma at
 //   the start or end of a line, make an empty field, which is an error);
+// - decimal commas are not read: a data line of several words (separated by
+//   blanks or ';') in which a comma stands between two digits
+//   ("0,0100<TAB>9,50e-01") is an error naming that word, not two fields;
 // - header lines: the lines before the first data line whose x field (the
 //   first, or the chosen x column) is missing or not a number: column titles
 //   such as "q R dR" or "2theta,counts".  From the first data line on, every

@@ -50,6 +50,11 @@ bool Converged(const std::vector<double>& values, const CDeSettings& settings) {
 
 } // namespace
 
+bool DeBoundsUsable(double lower, double upper) {
+    return std::isfinite(lower) && std::isfinite(upper) && lower <= upper &&
+           std::isfinite(upper - lower);
+}
+
 std::string CheckDeProblem(const std::vector<double>& lower, const std::vector<double>& upper,
                            const std::vector<double>& start, const CDeSettings& settings) {
     if (lower.size() != upper.size())
@@ -61,6 +66,9 @@ std::string CheckDeProblem(const std::vector<double>& lower, const std::vector<d
         if (lower[j] > upper[j])
             return "the lower bound of variable " + std::to_string(j + 1) +
                    " is above its upper bound";
+        if (!DeBoundsUsable(lower[j], upper[j]))
+            return "the bounds of variable " + std::to_string(j + 1) +
+                   " are further apart than the largest finite number";
     }
     if (!start.empty()) {
         if (start.size() != lower.size())

@@ -96,8 +96,15 @@ using DeObjective = std::function<double(const std::vector<double>& x)>;
 
 using DeProgressCallback = std::function<void(const CDeProgress& progress)>;
 
+// Whether the box lower ... upper of one coordinate can be sampled: both
+// bounds finite, lower <= upper, and upper - lower finite (points are drawn
+// as lower + u (upper - lower), u in [0, 1)).  Mutation may overshoot the
+// box by up to 2 (upper - lower) and give an infinity, but never NaN: such
+// a coordinate is drawn back into the box.
+bool DeBoundsUsable(double lower, double upper);
+
 // Why the problem cannot be run ("" when it can): bounds of different
-// lengths, a bound that is not finite, lower > upper, a start point of the
+// lengths, bounds that are not usable (DeBoundsUsable), a start point of the
 // wrong length or not finite, settings out of their ranges.
 std::string CheckDeProblem(const std::vector<double>& lower, const std::vector<double>& upper,
                            const std::vector<double>& start, const CDeSettings& settings);

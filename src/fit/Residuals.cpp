@@ -88,9 +88,23 @@ bool ComputeResiduals(const std::vector<double>& model, const std::vector<double
         break;
     }
     case ResidualKind::Log: {
-        const double floor = 1e-3 * SmallestPositive(y, [](double v) { return v; });
-        if (floor == 0.0) {
+        const double smallest = SmallestPositive(y, [](double v) { return v; });
+        if (smallest == 0.0) {
             *error = "log residuals need positive data values, but none is positive";
+            return false;
+        }
+        const double floor = 1e-3 * smallest;
+        if (!(floor >= std::numeric_limits<double>::min())) {
+            // Below 1000 times the smallest normal number the floor would
+            // lose its digits or become 0 (y = 5e-324, a denormal number).
+            size_t at = 0;
+            while (y[at] != smallest)
+                ++at;
+            *error = "log residuals need positive data values of at least " +
+                     ValueText(1e3 * std::numeric_limits<double>::min()) +
+                     " (the floor, 1e-3 times the smallest, must be a normal number), but "
+                     "data.y[" +
+                     std::to_string(at + 1) + "] is " + ValueText(smallest);
             return false;
         }
         for (size_t i = 0; i < n; ++i)

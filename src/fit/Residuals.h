@@ -13,7 +13,9 @@
 //   f = 1e-3 * (the smallest y_j > 0).  A measured value <= 0 compares with
 //   the floor, three decades below anything measured, and a model value <= 0
 //   gives a large but finite residual, so a fit always sees a number.  Data
-//   without any y_j > 0: an error.
+//   without any y_j > 0, or whose smallest y_j > 0 lies below 1000 times the
+//   smallest normal number (about 2.2e-305, where the floor would become a
+//   denormal number or 0): an error.
 // - Relative: r_i = (m_i - y_i) / |y_i|; a point with y_i = 0 divides by the
 //   smallest |y_j| > 0 instead.  Data that are all zero: an error.
 // A model value that is NaN or infinite gives a NaN residual (the

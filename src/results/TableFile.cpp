@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,23 +36,63 @@ void AppendAligned(std::string* out, const std::string& text, size_t width) {
     out->append(text);
 }
 
-// Where the file should really go: the target of a symbolic link at path.
-std::string ResolvedTarget(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char* real = realpath(path.c_str(), nullptr);
-        if (real != nullptr) {
-            std::string target = real;
-            std::free(real);
-            return target;
+// The kind of a node that is no regular file, folder or link, or null: such
+// a node (a named pipe, a device such as /dev/null, a socket) is never
+// replaced by a file.
+const char* SpecialKind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return nullptr;
+}
+
+// Where the file should really go: path, or for a symbolic link at path its
+// target, followed through further links, also when the last target does
+// not exist yet (it is then created).  A relative link target counts from
+// the link's folder.  More than 40 links in a row (a loop) fail as the
+// system's own look-up does: false with errno ELOOP.
+bool ResolveTarget(const std::string& path, std::string* target) {
+    std::string current = path;
+    for (int links = 0; links <= 40; ++links) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            *target = current; // anything lstat cannot see is left to the writing steps
+            return true;
         }
+        std::vector<char> text(static_cast<size_t>(info.st_size) + 2);
+        const ssize_t n = readlink(current.c_str(), text.data(), text.size());
+        if (n < 0) return false;
+        if (static_cast<size_t>(n) >= text.size()) { // changed while read
+            errno = EAGAIN;
+            return false;
+        }
+        const std::string link(text.data(), static_cast<size_t>(n));
+        const size_t slash = current.rfind('/');
+        current = link.empty() || link[0] == '/' || slash == std::string::npos
+                      ? link
+                      : current.substr(0, slash + 1) + link;
     }
-    return path;
+    errno = ELOOP;
+    return false;
 }
 
 bool Failed(const std::string& path, const char* step, int error, std::string* message) {
     *message = "cannot write '" + path + "' (" + step + ": " + std::strerror(error) + ")";
     return false;
+}
+
+// Whether target (reached from path) is a special node; the refusal is then
+// in message.
+bool IsSpecial(const std::string& path, const std::string& target, std::string* message) {
+    struct stat info;
+    if (lstat(target.c_str(), &info) != 0) return false;
+    const char* kind = SpecialKind(info.st_mode);
+    if (kind == nullptr) return false;
+    const std::string what = target == path ? "it" : "its target '" + target + "'";
+    *message = "cannot write '" + path + "' (" + what + " is " + kind +
+               ", not a regular file: only regular files are replaced)";
+    return true;
 }
 
 } // namespace
@@ -86,7 +126,10 @@ std::string FormatTable(const std::string& header, const std::vector<std::string
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
-    const std::string target = ResolvedTarget(path);
+    std::string target;
+    if (!ResolveTarget(path, &target))
+        return Failed(path, "following the symbolic link", errno, error);
+    if (IsSpecial(path, target, error)) return false;
     std::string temporary = target + ".XXXXXX";
     const int fd = mkstemp(&temporary[0]);
     if (fd < 0) return Failed(path, "creating a temporary file", errno, error);
@@ -114,6 +157,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
         const int saved = errno;
         unlink(temporary.c_str());
         return Failed(path, "closing", saved, error);
+    }
+    // Looked at again just before: a node made there meanwhile is kept too.
+    if (IsSpecial(path, target, error)) {
+        unlink(temporary.c_str());
+        return false;
     }
     if (rename(temporary.c_str(), target.c_str()) != 0) {
         const int saved = errno;

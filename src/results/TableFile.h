@@ -18,9 +18,13 @@ std::string FormatTable(const std::string& header, const std::vector<std::string
 
 // Writes text to path atomically: into a new temporary file beside the
 // target (same folder, name path + ".XXXXXX"), flushed to the disc, closed and
-// renamed over the target.  A symbolic link at path is followed, so its
-// target is replaced.  The new file gets the mode a newly created file
-// would (0666 less the umask).  Every step is checked; on failure the
-// temporary file is removed, the target is left as it was, and the message
-// (naming path and the cause) goes to error.
+// renamed over the target.  A symbolic link at path is followed (through
+// further links), so its target is replaced, or created when it does not
+// exist yet.  Only a regular file is replaced: a named pipe, a device or a
+// socket at the target is refused before anything is written ("cannot
+// write '<path>' (it is a named pipe, not a regular file: only regular files
+// are replaced)"), and a folder makes the renaming fail.  The new file gets
+// the mode a newly created file would (0666 less the umask).  Every step is
+// checked; on failure the temporary file is removed, the target is left as
+// it was, and the message (naming path and the cause) goes to error.
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);

@@ -1,6 +1,7 @@
 #include "script/ApiHelpers.h"
 
 #include "base/Fatal.h"
+#include "script/AtomHandles.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptError.h"
 #include "script/VectorTypes.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -18,8 +20,9 @@ namespace {
 
 // The boundary of every script function (upvalue 1: its luaL_Reg entry).
 // Script errors raised by the interpreter are exceptions of its own type and
-// pass untouched; out of memory and CScriptError are raised again as script
-// errors once the handler is left; a CError of the library ends the run.
+// pass untouched; out of memory, CScriptError and any other std::exception
+// are raised again as script errors once the handler is left; a CError of
+// the library ends the run.
 int CallThroughBoundary(lua_State* L) {
     const auto* entry = static_cast<const luaL_Reg*>(lua_touserdata(L, lua_upvalueindex(1)));
     std::string message;
@@ -34,6 +37,11 @@ int CallThroughBoundary(lua_State* L) {
         argument = error.Argument();
     } catch (const CError& error) {
         FatalError(error);
+    } catch (const std::exception& error) {
+        // A failure no check foresaw (std::length_error of a size beyond
+        // what a container can hold, ...): a script error naming the
+        // function rather than an exception the interpreter cannot read.
+        message = std::string(entry->name) + ": internal error: " + error.what();
     }
     if (outOfMemory) {
         lua_pushliteral(L, "out of memory");
@@ -71,8 +79,9 @@ int CheckIndex(lua_State* L, int arg, int count) {
 }
 
 CAtom* CheckAtom(lua_State* L, int arg, const char* message) {
-    if (!lua_islightuserdata(L, arg)) luaL_error(L, "%s", message);
-    return static_cast<CAtom*>(lua_touserdata(L, arg));
+    CAtom* atom = ToAtom(L, arg);
+    if (atom == nullptr) luaL_error(L, "%s", message);
+    return atom;
 }
 
 std::string ArgumentValueText(double value) {
@@ -185,6 +194,34 @@ Vec2 CheckFiniteVec2(lua_State* L, int arg, const char* function, const char* na
     const double components[2] = {v.x, v.y};
     CheckComponents(L, components, 2, function, name);
     return v;
+}
+
+void CheckKnownNames(lua_State* L, int arg, int t, const char* what, const char* const* known) {
+    t = lua_absindex(L, t);
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) != LUA_TSTRING)
+            luaL_argerror(L, arg, lua_pushfstring(L, "%s names are strings", what));
+        const char* key = lua_tostring(L, -1);
+        bool found = false;
+        for (const char* const* k = known; *k != nullptr && !found; ++k)
+            found = std::strcmp(*k, key) == 0;
+        if (!found) luaL_argerror(L, arg, lua_pushfstring(L, "unknown %s '%s'", what, key));
+    }
+}
+
+std::string ValueText(lua_State* L, int idx) {
+    switch (lua_type(L, idx)) {
+    case LUA_TNUMBER:
+        return ArgumentValueText(lua_tonumber(L, idx));
+    case LUA_TSTRING:
+        return std::string("\"") + lua_tostring(L, idx) + "\"";
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, idx) ? "true" : "false";
+    default:
+        return luaL_typename(L, idx);
+    }
 }
 
 void PushApiFunction(lua_State* L, const luaL_Reg* entry) {

@@ -36,15 +36,18 @@ int CheckTruncatedInt(lua_State* L, int arg);
 // "index out of range" on that argument (also for NaN and infinities).
 int CheckIndex(lua_State* L, int arg, int count);
 
-// A light userdata taken as an atom handle; anything else raises `message`
-// ("First argument is not an atomtype" and the like).
+// The atom of the handle at arg (script/AtomHandles.h: a handle made by
+// vovu.atom in this run); anything else raises `message` ("First argument
+// is not an atomtype" and the like).
 CAtom* CheckAtom(lua_State* L, int arg, const char* message);
 
 // Script functions are registered through a boundary that turns the C++
 // exceptions of the program into script errors on the calling coroutine:
 // std::bad_alloc (out of memory anywhere in the call) becomes the error
 // "out of memory", a CScriptError (script/ScriptError.h) a script error with
-// its message and the caller's position.  Both can be caught with pcall.
+// its message and the caller's position, and any other std::exception (a
+// failure no check foresaw) "<function>: internal error: <what>".  All can
+// be caught with pcall.
 // A CError of the library (base/Error.h: a condition the program cannot go
 // on from) ends the run with its message and status 1 (FatalError), as the
 // program has always ended on such conditions, also inside pcall.  No C++
@@ -96,6 +99,18 @@ const char* CheckText(lua_State* L, int arg, const char* function, const char* n
 // value is shown as "(x, y, z)".
 Vec3 CheckFiniteVec3(lua_State* L, int arg, const char* function, const char* name);
 Vec2 CheckFiniteVec2(lua_State* L, int arg, const char* function, const char* name);
+
+// Checks every key of the options table at index t (argument arg, or a
+// table nested in it): a key that is not a string raises the argument error
+// "(<what> names are strings)", a name not in `known` (null-terminated)
+// "(unknown <what> '<name>')", so that a mistyped option is never ignored.
+// `what` is "option", "column" and the like.
+void CheckKnownNames(lua_State* L, int arg, int t, const char* what, const char* const* known);
+
+// The text of the value at idx for "..., got <value>": numbers as in every
+// argument error, strings in double quotes, booleans as true and false,
+// other values by their type.
+std::string ValueText(lua_State* L, int idx);
 
 // Adds the functions to the sub-table `name` of the global vovu table, or to
 // vovu itself when name is null.

@@ -194,13 +194,19 @@ void PushParameterTable(lua_State* L, const double* params, int m, const Paramet
     }
 }
 
-// The residuals of the table at position 1 of thread, keys 1 to n.
+// The residuals of the table at position 1 of thread, keys 1 to n.  An
+// element that is no number (nor a string that converts to one) is the
+// error "element <i> of the error function's result must be a number, got
+// <type>".
 void ReadResiduals(lua_State* thread, double* residuals, int n) {
     for (int i = 0; i < n; ++i) {
         lua_rawgeti(thread, 1, i + 1); // at stack position 2
         int isNumber = 0;
         residuals[i] = lua_tonumberx(thread, 2, &isNumber);
-        if (!isNumber) WrongResult(thread, 2, "number", 2);
+        if (!isNumber)
+            throw CScriptError("element " + std::to_string(i + 1) +
+                               " of the error function's result must be a number, got " +
+                               TypeName(thread, 2));
         lua_pop(thread, 1);
     }
 }
@@ -251,8 +257,8 @@ void CallVectorErrorFunction(lua_State* L, int ref, const double* params, int m,
     lua_State* thread = CallForFirstResult(
         L, ref, 1, [&](lua_State* t) { PushParameterTable(t, params, m, names); });
     if (lua_type(thread, 1) != LUA_TTABLE) WrongResult(thread, 1, "table", 1);
-    const int length = static_cast<int>(lua_rawlen(thread, 1));
-    if (length != n)
+    const lua_Unsigned length = lua_rawlen(thread, 1);
+    if (length != static_cast<lua_Unsigned>(n))
         throw CScriptError("returned array of error function must have size " + std::to_string(n) +
                            " but got " + std::to_string(length));
     ReadResiduals(thread, residuals, n);

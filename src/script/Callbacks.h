@@ -18,7 +18,9 @@
 //   at the boundary, script/ApiHelpers.h);
 // - it yields: CScriptError "cannot yield from a callback";
 // - it returns the wrong kind of value: CScriptError with the interpreter's
-//   bad-argument text (or the size error of the vector form);
+//   bad-argument text (or the size error of the vector form, or "element
+//   <i> of the error function's result must be a number, got <type>" for a
+//   table holding something else);
 // - a pair function returns no value or more than one, or a Vec2 whose
 //   components are not finite or lie outside the caller's range:
 //   CScriptError naming the function, where it is defined, what it returned

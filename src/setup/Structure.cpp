@@ -208,7 +208,7 @@ public:
         return true;
     }
     bool Name(const char*, int) override {
-        std::fprintf(stderr, "Error: Variables are currently not supported in this mode");
+        std::fprintf(stderr, "Error: Variables are currently not supported in this mode\n");
         return false;
     }
     bool Group(int count, CGroupContents& contents) override {

@@ -1,7 +1,7 @@
 // vovu.atom: constructors of the atom models and the setters of the magnetic
 // model.  Every model is owned by the run's atom store and handed to the
-// script as a light userdata handle.  Factors given as (f1, f2) become
-// f1 - i f2; angles are given in degrees.
+// script as an atom handle (script/AtomHandles.h).  Factors given as
+// (f1, f2) become f1 - i f2; angles are given in degrees.
 #include "script/api/AtomApi.h"
 
 #include "atoms/AtomStore.h"
@@ -12,6 +12,7 @@
 #include "base/Fatal.h"
 #include "base/Limits.h"
 #include "script/ApiHelpers.h"
+#include "script/AtomHandles.h"
 #include "script/CalculationGuard.h"
 #include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
@@ -23,8 +24,11 @@ CAtomStore& Store(lua_State* L) {
     return Context(L).atomStore;
 }
 
-int PushAtom(lua_State* L, CAtom* atom) {
-    lua_pushlightuserdata(L, Store(L).Adopt(atom));
+// Adopts the model into the run's atom store and returns its handle;
+// `constructor` (a string literal) names the function that made it.
+int PushAtom(lua_State* L, CAtom* atom, const char* constructor) {
+    const int number = Store(L).AtomCount();
+    PushAtomHandle(L, Store(L).Adopt(atom), number, constructor);
     return 1;
 }
 
@@ -72,7 +76,6 @@ void RequireArguments(lua_State* L, int count) {
 // way nothing changes.
 CMagneticAtom* CheckMagneticAtom(lua_State* L) {
     CAtom* atom = CheckAtom(L, 1, "First argument is not an atomtype");
-    if (!Store(L).Owns(atom)) luaL_error(L, "First argument is not an atomtype");
     auto* magnetic = dynamic_cast<CMagneticAtom*>(atom);
     if (magnetic == nullptr) luaL_error(L, "First argument is not a magnetic atom");
     return magnetic;
@@ -80,18 +83,19 @@ CMagneticAtom* CheckMagneticAtom(lua_State* L) {
 
 int NewScatteringFactorAtom(lua_State* L) {
     const Complex f = CheckFactor(L, 1, "NewScatteringFactorAtom", "f1", "f2");
-    return PushAtom(L, new CScatteringFactorAtom(f));
+    return PushAtom(L, new CScatteringFactorAtom(f), "NewScatteringFactorAtom");
 }
 
 int NewFormFactorAtom(lua_State* L) {
     const Complex f = CheckFactor(L, 1, "NewFormFactorAtom", "f1", "f2");
-    return PushAtom(L, new CFormFactorAtom(f));
+    return PushAtom(L, new CFormFactorAtom(f), "NewFormFactorAtom");
 }
 
 int NewScatteringFactorFunctionAtom(lua_State* L) {
     RequireArguments(L, 1);
     PairFunction fn = TakePairFunction(L, "the factor function of NewScatteringFactorFunctionAtom");
-    return PushAtom(L, new CScatteringFactorFunctionAtom(std::move(fn)));
+    return PushAtom(L, new CScatteringFactorFunctionAtom(std::move(fn)),
+                    "NewScatteringFactorFunctionAtom");
 }
 
 int NewMagneticAtom(lua_State* L) {
@@ -100,7 +104,7 @@ int NewMagneticAtom(lua_State* L) {
     const Complex magnetic = CheckFactor(L, 3, function, "m1", "m2");
     const double theta = CheckAngle(L, 5, function, "theta");
     const double phi = CheckAngle(L, 6, function, "phi");
-    return PushAtom(L, new CMagneticAtom(charge, magnetic, theta, phi));
+    return PushAtom(L, new CMagneticAtom(charge, magnetic, theta, phi), "NewMagneticAtom");
 }
 
 // (theta, phi, fnCharge, fnMagnetic): the last argument is fnMagnetic, the
@@ -114,7 +118,8 @@ int NewMagneticFunctionAtom(lua_State* L) {
     const double theta = CheckAngle(L, 1, "NewMagneticFunctionAtom", "theta");
     const double phi = CheckAngle(L, 2, "NewMagneticFunctionAtom", "phi");
     return PushAtom(L,
-                    new CMagneticFunctionAtom(theta, phi, std::move(charge), std::move(magnetic)));
+                    new CMagneticFunctionAtom(theta, phi, std::move(charge), std::move(magnetic)),
+                    "NewMagneticFunctionAtom");
 }
 
 // (fnA, fnC): the last argument is fnC (zz), the one before it fnA (xx, yy).
@@ -123,7 +128,8 @@ int NewTetragonalFunctionAtom(lua_State* L) {
     PairFunction c = TakePairFunction(L, "the zz factor function of NewTetragonalFunctionAtom");
     PairFunction a =
         TakePairFunction(L, "the xx and yy factor function of NewTetragonalFunctionAtom");
-    return PushAtom(L, new CTetragonalFunctionAtom(std::move(a), std::move(c)));
+    return PushAtom(L, new CTetragonalFunctionAtom(std::move(a), std::move(c)),
+                    "NewTetragonalFunctionAtom");
 }
 
 int NewScatteringFactorFileAtom(lua_State* L) {
@@ -135,7 +141,8 @@ int NewScatteringFactorFileAtom(lua_State* L) {
     const CTableFault fault = record.primary.Load(path);
     if (!fault.ok()) Fatal("Error loading or parsing file %s%s.\n", path, fault.Suffix().c_str());
     Store(L).factorCache.push_back(record);
-    return PushAtom(L, new CScatteringFactorFileAtom(&Store(L).factorCache, TextOf(key)));
+    return PushAtom(L, new CScatteringFactorFileAtom(&Store(L).factorCache, TextOf(key)),
+                    "NewScatteringFactorFileAtom");
 }
 
 // (theta, phi, chargePath, magneticPath, scale).
@@ -161,8 +168,8 @@ int NewMagneticFileAtom(lua_State* L) {
         Fatal("Error loading or parsing file %s%s.\n", faultPath, fault.Suffix().c_str());
     if (!fault.ok()) Fatal("Error loading or parsing file %s or %s.\n", chargePath, magneticPath);
     Store(L).factorCache.push_back(record);
-    return PushAtom(L,
-                    new CMagneticFileAtom(&Store(L).factorCache, TextOf(key), theta, phi, scale));
+    return PushAtom(L, new CMagneticFileAtom(&Store(L).factorCache, TextOf(key), theta, phi, scale),
+                    "NewMagneticFileAtom");
 }
 
 int NewScatteringTensorFileAtom(lua_State* L) {
@@ -174,7 +181,8 @@ int NewScatteringTensorFileAtom(lua_State* L) {
     const CTableFault fault = record.primary.Load(path);
     if (!fault.ok()) Fatal("Error loading file %s%s\n", path, fault.Suffix().c_str());
     Store(L).factorCache.push_back(record);
-    return PushAtom(L, new CScatteringTensorFileAtom(&Store(L).factorCache, TextOf(key)));
+    return PushAtom(L, new CScatteringTensorFileAtom(&Store(L).factorCache, TextOf(key)),
+                    "NewScatteringTensorFileAtom");
 }
 
 // (symbol [, q]): q (1/Angstrom) counts only when exactly two arguments are
@@ -184,7 +192,8 @@ int NewAtom(lua_State* L) {
     const char* symbol = CheckText(L, 1, "NewAtom", "symbol");
     const double q = lua_gettop(L) == 2 ? CheckFiniteNumber(L, 2, "NewAtom", "q") : 0.0;
     BuildElementFactors(Store(L).factorCache, TextOf(key), symbol, q);
-    return PushAtom(L, new CScatteringFactorFileAtom(&Store(L).factorCache, TextOf(key)));
+    return PushAtom(L, new CScatteringFactorFileAtom(&Store(L).factorCache, TextOf(key)),
+                    "NewAtom");
 }
 
 // (symbol): the element atom whose charge scattering depends on the momentum
@@ -193,7 +202,8 @@ int NewElementAtom(lua_State* L) {
     const CText key = Store(L).NextKey(kKeyElementAtom);
     const char* symbol = CheckText(L, 1, "NewElementAtom", "symbol");
     const CElement& element = BuildElementRecord(Store(L).factorCache, TextOf(key), symbol);
-    return PushAtom(L, new CElementAtom(&Store(L).factorCache, TextOf(key), element));
+    return PushAtom(L, new CElementAtom(&Store(L).factorCache, TextOf(key), element),
+                    "NewElementAtom");
 }
 
 // (atom, theta, phi) in degrees; takes effect at the next Prepare.
@@ -233,5 +243,6 @@ void OpenAtomApi(lua_State* L) {
         {"SetMagneticAngle", SetMagneticAngle},
         {"SetMagneticScatteringFactor", SetMagneticScatteringFactor},
         {nullptr, nullptr}};
+    OpenAtomHandles(L);
     AddApiFunctions(L, "atom", functions);
 }

@@ -15,33 +15,6 @@
 
 namespace {
 
-// Raises "(unknown option '<key>')" on argument arg for any string key of the
-// table at index t that is not in `known` (null-terminated), and "(option
-// names are strings)" for a key of another type.
-void CheckKnownKeys(lua_State* L, int arg, int t, const char* what, const char* const* known) {
-    lua_pushnil(L);
-    while (lua_next(L, t) != 0) {
-        lua_pop(L, 1);
-        if (lua_type(L, -1) != LUA_TSTRING)
-            luaL_argerror(L, arg, lua_pushfstring(L, "%s names are strings", what));
-        const char* key = lua_tostring(L, -1);
-        bool found = false;
-        for (const char* const* k = known; *k != nullptr; ++k)
-            found = found || std::strcmp(*k, key) == 0;
-        if (!found) luaL_argerror(L, arg, lua_pushfstring(L, "unknown %s '%s'", what, key));
-    }
-}
-
-// The text of a value for "..., got <value>": numbers as in every argument
-// error, strings quoted, booleans as true and false, other values by their
-// type.
-std::string ValueText(lua_State* L, int index) {
-    if (lua_type(L, index) == LUA_TNUMBER) return ArgumentValueText(lua_tonumber(L, index));
-    if (lua_type(L, index) == LUA_TSTRING) return std::string("\"") + lua_tostring(L, index) + "\"";
-    if (lua_type(L, index) == LUA_TBOOLEAN) return lua_toboolean(L, index) ? "true" : "false";
-    return luaL_typename(L, index);
-}
-
 // A column number 1 ... limits::kMaxDataFields from field `name` of the
 // columns table at t; `none` is returned for a missing field, and 0 for 0 or
 // false when allowZero.  Else "Read: columns.<name> must be ...".
@@ -81,7 +54,7 @@ CReadOptions CheckReadOptions(lua_State* L, int arg) {
         luaL_argerror(
             L, arg, lua_pushfstring(L, "table of options expected, got %s", luaL_typename(L, arg)));
     static const char* const known[] = {"columns", "x", "energy", nullptr};
-    CheckKnownKeys(L, arg, arg, "option", known);
+    CheckKnownNames(L, arg, arg, "option", known);
 
     if (lua_getfield(L, arg, "columns") != LUA_TNIL) {
         if (!lua_istable(L, -1))
@@ -90,7 +63,7 @@ CReadOptions CheckReadOptions(lua_State* L, int arg) {
                 lua_pushfstring(L, "option columns must be a table, got %s", luaL_typename(L, -1)));
         const int t = lua_gettop(L);
         static const char* const names[] = {"x", "y", "sigma", "resolution", nullptr};
-        CheckKnownKeys(L, arg, t, "column", names);
+        CheckKnownNames(L, arg, t, "column", names);
         options.columns.x = CheckColumn(L, t, "x", 1, false);
         options.columns.y = CheckColumn(L, t, "y", 2, false);
         options.columns.sigma = CheckColumn(L, t, "sigma", 0, true);
@@ -186,7 +159,8 @@ std::vector<double> CheckDataArray(lua_State* L, int arg, const char* name, bool
             luaL_argerror(
                 L, arg,
                 lua_pushfstring(L, "data.%s must be an array, got %s", name, luaL_typename(L, -1)));
-        const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, -1));
+        const std::string what = std::string("data.") + name;
+        const lua_Integer n = CheckArrayLength(L, arg, lua_gettop(L), what.c_str());
         for (lua_Integer i = 1; i <= n; ++i) {
             lua_rawgeti(L, -1, i);
             int isNumber = 0;

@@ -166,25 +166,8 @@ bool CheckOptionsTable(lua_State* L, int arg, const char* const* known) {
     if (lua_type(L, arg) != LUA_TTABLE)
         luaL_argerror(
             L, arg, lua_pushfstring(L, "table of options expected, got %s", luaL_typename(L, arg)));
-    lua_pushnil(L);
-    while (lua_next(L, arg) != 0) {
-        lua_pop(L, 1);
-        if (lua_type(L, -1) != LUA_TSTRING) luaL_argerror(L, arg, "option names are strings");
-        const char* key = lua_tostring(L, -1);
-        bool found = false;
-        for (const char* const* k = known; *k != nullptr; ++k)
-            found = found || std::strcmp(*k, key) == 0;
-        if (!found) luaL_argerror(L, arg, lua_pushfstring(L, "unknown option '%s'", key));
-    }
+    CheckKnownNames(L, arg, arg, "option", known);
     return true;
-}
-
-// The text of the value on top of the stack for "..., got <value>".
-std::string OptionValueText(lua_State* L) {
-    if (lua_type(L, -1) == LUA_TNUMBER) return ArgumentValueText(lua_tonumber(L, -1));
-    if (lua_type(L, -1) == LUA_TSTRING) return std::string("\"") + lua_tostring(L, -1) + "\"";
-    if (lua_type(L, -1) == LUA_TBOOLEAN) return lua_toboolean(L, -1) ? "true" : "false";
-    return luaL_typename(L, -1);
 }
 
 // Option `name` of the table at arg as a number with lower <= value <= upper
@@ -198,7 +181,7 @@ double OptionNumber(lua_State* L, int arg, const char* function, const char* nam
         const bool ok = lua_type(L, -1) == LUA_TNUMBER && std::isfinite(value) &&
                         (lowerOpen ? value > lower : value >= lower) && value <= upper &&
                         (!whole || value == std::floor(value));
-        if (!ok) RaiseArgumentError(L, function, name, rule, OptionValueText(L));
+        if (!ok) RaiseArgumentError(L, function, name, rule, ValueText(L, -1));
     }
     lua_pop(L, 1);
     return value;
@@ -209,7 +192,7 @@ bool OptionBoolean(lua_State* L, int arg, const char* function, const char* name
     const int type = lua_getfield(L, arg, name);
     if (type != LUA_TNIL) {
         if (type != LUA_TBOOLEAN)
-            RaiseArgumentError(L, function, name, "true or false", OptionValueText(L));
+            RaiseArgumentError(L, function, name, "true or false", ValueText(L, -1));
         value = lua_toboolean(L, -1) != 0;
     }
     lua_pop(L, 1);
@@ -525,7 +508,7 @@ CDeOptions CheckDeOptions(lua_State* L) {
             s.strategy = DeStrategy::Best1Bin;
         else
             RaiseArgumentError(L, "DE", "strategy", "\"rand1bin\" or \"best1bin\"",
-                               OptionValueText(L));
+                               ValueText(L, -1));
     }
     lua_pop(L, 1);
     options.polish = OptionBoolean(L, 1, "DE", "polish", true);
@@ -539,15 +522,18 @@ CDeOptions CheckDeOptions(lua_State* L) {
     return options;
 }
 
-// Refuses variables without two finite bounds lower < upper:
-// "DE: the bounds of variable <i> (<name>) must be finite with lower < upper,
-// got <lower> to <upper>".
+// Refuses variables without two finite bounds lower < upper whose distance
+// is a finite number too (the population is drawn as lower + u (upper -
+// lower); -1e308 to 1e308 would draw infinities and NaN):
+// "DE: the bounds of variable <i> (<name>) must be finite with lower < upper
+// and upper - lower finite, got <lower> to <upper>".
 void CheckDeBounds(lua_State* L, const CFit& fit) {
     for (int i = 0; i < fit.variables.size(); ++i) {
         const CFitVariable& v = fit.variables[i];
-        if (std::isfinite(v.lower) && std::isfinite(v.upper) && v.lower < v.upper) continue;
+        if (DeBoundsUsable(v.lower, v.upper) && v.lower < v.upper) continue;
         const std::string what = "the bounds of " + VariableLabel(fit, i);
-        RaiseArgumentError(L, "DE", what.c_str(), "finite with lower < upper",
+        RaiseArgumentError(L, "DE", what.c_str(),
+                           "finite with lower < upper and upper - lower finite",
                            ArgumentValueText(v.lower) + " to " + ArgumentValueText(v.upper));
     }
 }

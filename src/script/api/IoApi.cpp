@@ -12,7 +12,7 @@ namespace {
 // The column names of a header given as an array of strings.
 std::vector<std::string> CheckNames(lua_State* L, int arg) {
     std::vector<std::string> names;
-    const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, arg));
+    const lua_Integer n = CheckArrayLength(L, arg, arg, "array of names");
     for (lua_Integer i = 1; i <= n; ++i) {
         lua_rawgeti(L, arg, i);
         if (lua_type(L, -1) != LUA_TSTRING && lua_type(L, -1) != LUA_TNUMBER)

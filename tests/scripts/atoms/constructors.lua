@@ -1,4 +1,5 @@
--- Every constructor returns a fresh atom handle (a light userdata).
+-- Every constructor returns a fresh atom handle (a userdata of the type
+-- "Lua.atom", numbered in the order the atoms were made).
 local atoms = {
     vovu.atom.NewScatteringFactorAtom(10, 2),
     vovu.atom.NewFormFactorAtom(5, 1),
@@ -20,11 +21,13 @@ local atoms = {
 }
 local seen = {}
 for i, atom in ipairs(atoms) do
-    assert(type(atom) == "userdata" and getmetatable(atom) == nil, i)
+    assert(type(atom) == "userdata" and getmetatable(atom).__name == "Lua.atom", i)
+    assert(tostring(atom):match("^atom " .. (i - 1) .. " %(New%a+%)$"), i)
     assert(not seen[atom], i)
     seen[atom] = true
 end
 print(#atoms .. " atoms")
+print(atoms[1], atoms[9], atoms[15])
 
 -- The magnetic setters change a magnetic atom and return nothing.
 local m = atoms[4]

@@ -25,6 +25,9 @@ local cases = {
   function() vovu.data.Read(".") end,
   function() vovu.data.Read("bad_line.dat") end,
   function() vovu.data.Read("energy.dat", {x = "theta", columns = {x = 2, y = 4}}) end,
+  -- nested option tables: every key is checked as at the top level
+  function() vovu.data.Read("reflectivity.dat", {columns = {[2] = 1}}) end,
+  function() vovu.data.Read("reflectivity.dat", {columns = {x = 1, Y = 2}}) end,
 }
 for _, f in ipairs(cases) do
   print(pcall(f))
@@ -40,6 +43,9 @@ local contents = {
   "1 2 3 4 5\n",
   "q R\n# nothing measured\n",
   "1 2\n3 4 5\n",
+  -- decimal commas, as a spreadsheet in another language writes them
+  "0,0100\t9,50e-01\n",
+  "q;R\n0,0100;9,50e-01\n",
 }
 local path = os.tmpname()
 for _, text in ipairs(contents) do

@@ -48,3 +48,10 @@ local cases = {
 for _, f in ipairs(cases) do
   print(pcall(f))
 end
+
+-- Data below what the log floor can hold (5e-324 is a denormal number).
+dofile("../bad_values.lua.in")
+check_cases({
+  {"log of 5e-324", function() vovu.fit.Residuals({1, 1}, {y = {1, 5e-324}}, "log") end},
+  {"log of 2e-305", function() vovu.fit.Residuals({1}, {y = {2e-305}}, "log") end},
+})

@@ -48,8 +48,9 @@ check_cases({
 })
 print("calls", calls)
 
--- DE needs two finite bounds with lower < upper for every variable.
-for _, bounds in ipairs({{-inf, 1}, {0, inf}, {2, 2}, {3, 1}}) do
+-- DE needs two finite bounds with lower < upper for every variable, and a
+-- finite distance between them (the population is drawn in between).
+for _, bounds in ipairs({{-inf, 1}, {0, inf}, {2, 2}, {3, 1}, {-1e308, 1e308}}) do
   fit.Clear()
   fit.AddVariable(0.5, 0.1, 0, 1, "x")
   fit.AddVariable(0.5, 0.1, bounds[1], bounds[2])
@@ -67,12 +68,29 @@ local results = {
   {"a number, then a table", function(k) if k == 1 then return 1 end return {1} end},
   {"a table, then a number", function(k) if k == 1 then return {1, 2} end return 3 end},
   {"2 residuals, then 3", function(k) if k == 1 then return {1, 2} end return {1, 2, 3} end},
+  {"a string as residual 2", function(k) return {1, "x"} end},
+  {"a table as residual 1 at the second call", function(k) if k == 1 then return {1, 2} end return {{}, 2} end},
+  {"a table of length 2^59", function(k) return huge_border() end},
 }
 for _, case in ipairs(results) do
   local k = 0
   fit.SetErrorFunction(function(p) k = k + 1 return case[2](k) end)
   check_cases({{"DE, error function returning " .. case[1],
                 function() fit.DE({quiet = true, seed = 1}) end}})
+end
+
+-- The same for LM (n = 2): the result's kind, its length, its elements.
+results = {
+  {"a string", function() return "abc" end},
+  {"3 residuals", function() return {1, 2, 3} end},
+  {"a string as residual 2", function() return {1, "x"} end},
+  {"nil as residual 1", function() return {nil, 2} end},
+  {"a table of length 2^59", function() return huge_border() end},
+}
+for _, case in ipairs(results) do
+  fit.SetErrorFunction(function(p) return case[2]() end)
+  check_cases({{"LM, error function returning " .. case[1],
+                function() fit.LM(5, 2, {quiet = true}) end}})
 end
 
 -- The variables cannot change and no fit can start while LM or DE runs.

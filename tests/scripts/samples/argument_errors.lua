@@ -37,5 +37,19 @@ local cases = {
 for _, f in ipairs(cases) do
   print(pcall(f))
 end
+-- Densities and counts beyond their limits: refused at the call, so no
+-- calculation can meet a medium its numbers cannot hold.
+local many = string.rep("7", 400)
+local nested = string.rep("(", 17) .. "Si" .. string.rep(")9", 17)
+for _, f in ipairs({
+  function() return slab.CreateMaterial("A", "Si", 1e300, 10) end,
+  function() return slab.CreateMaterial("A", "Si", 200, 10) end,
+  function() return slab.CreateMaterial("A", "Si" .. many, 2.33, 10) end,
+  function() return slab.CreateMaterial("A", "Si0.0000001O2", 2.2, 10) end,
+  function() return slab.CreateMaterial("A", nested, 2.33, 10) end,
+}) do
+  local ok, message = pcall(f)
+  print(ok, #message < 200 and message or message:sub(1, 160) .. "...")
+end
 -- A failed call changes nothing: no entry "A" was made, M keeps its values.
 vovu.PrintStatus()

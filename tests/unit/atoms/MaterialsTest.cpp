@@ -86,7 +86,73 @@ TEST(ChemicalFormula, BadFormulasNameTheToken) {
     }
 }
 
-TEST(Material, DensityMustBePositiveAndFinite) {
+// `depth` groups around the text, each with the count `count`.
+std::string Nested(const std::string& text, int depth, const std::string& count) {
+    std::string nested(depth, '(');
+    nested += text;
+    for (int i = 0; i < depth; ++i)
+        nested += ")" + count;
+    return nested;
+}
+
+// Counts lie from 1e-6 to 1e6 and groups nest at most 16 deep, so that every
+// product of counts stays an ordinary number; a count of many digits is
+// named by its first 24 and its length.
+TEST(ChemicalFormula, CountsAndNestingHaveLimits) {
+    const std::string many = std::string(400, '7');
+    const std::string tiny = "0." + std::string(398, '0') + "1"; // 1e-399 rounds to 0
+    const std::string zeros = "0." + std::string(398, '0');
+    const struct {
+        std::string text;
+        std::string message; // before " in formula '<text>'"
+    } cases[] = {
+        {"Si1000001", "count '1000001' of Si is above the largest count 1e+06"},
+        {"Si0.0000009", "count '0.0000009' of Si is below the smallest count 1e-06"},
+        {"(SiO)2000000", "count '2000000' of group is above the largest count 1e+06"},
+        {"Si" + many,
+         "count '777777777777777777777777...' (400 characters) of Si is above the largest "
+         "count 1e+06"},
+        {"Si" + tiny,
+         "count '0.0000000000000000000000...' (401 characters) of Si is below the smallest "
+         "count 1e-06"},
+        {"Si" + zeros,
+         "count '0.0000000000000000000000...' (400 characters) of Si is not positive"},
+        {Nested("Si", 17, "2"), "groups nested deeper than 16 levels"},
+        {Nested("Si", 100000, ""), "groups nested deeper than 16 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        CChemicalFormula formula;
+        std::string error;
+        EXPECT_FALSE(ParseChemicalFormula(c.text, &formula, &error));
+        EXPECT_EQ(error, c.message + " in formula '" + c.text + "'");
+    }
+
+    // At the limits: 16 groups of 1e6 around Si1e6 count 1e102 silicon atoms
+    // per formula unit, which changes nothing of the medium (the counts
+    // scale the molar mass as well): the same optical constants as Si.
+    const std::string deepest = Nested("Si1000000", 16, "1000000");
+    CMaterial plain, scaled;
+    std::string error;
+    ASSERT_TRUE(MakeMaterial("Si", 2.33, &plain, &error)) << error;
+    ASSERT_TRUE(MakeMaterial(deepest, 2.33, &scaled, &error)) << error;
+    ASSERT_EQ(scaled.formula.elements.size(), 1u);
+    EXPECT_DOUBLE_EQ(scaled.formula.elements[0].count, 1e102);
+    ASSERT_TRUE(MakeMaterial(Nested("Si0.000001", 16, "0.000001"), 2.33, &scaled, &error));
+    EXPECT_DOUBLE_EQ(scaled.formula.elements[0].count, 1e-102);
+    for (const std::string& text : {deepest, Nested("Si0.000001", 16, "0.000001")}) {
+        ASSERT_TRUE(MakeMaterial(text, 2.33, &scaled, &error)) << error;
+        COpticalConstants a, b;
+        ASSERT_TRUE(MaterialOpticalConstants(plain, 8048.0, &a, &error));
+        ASSERT_TRUE(MaterialOpticalConstants(scaled, 8048.0, &b, &error));
+        // The counts cancel in n_j = rho N_A c_j / (c_j m_j); only rounding
+        // of the two products differs.
+        EXPECT_NEAR(b.delta, a.delta, 1e-14 * a.delta);
+        EXPECT_NEAR(b.beta, a.beta, 1e-14 * a.beta);
+    }
+}
+
+TEST(Material, DensityMustBePositiveFiniteAndWithinTheLimit) {
     const struct {
         double density;
         const char* message;
@@ -97,6 +163,10 @@ TEST(Material, DensityMustBePositiveAndFinite) {
          "density nan of 'Si' is not a positive number of g/cm^3"},
         {std::numeric_limits<double>::infinity(),
          "density inf of 'Si' is not a positive number of g/cm^3"},
+        {100.001, "density 100.001 of 'Si' is above the limit of 100 g/cm^3 (the densest element, "
+                  "osmium, has 22.6)"},
+        {1e300, "density 1e+300 of 'Si' is above the limit of 100 g/cm^3 (the densest element, "
+                "osmium, has 22.6)"},
     };
     for (const auto& c : cases) {
         CMaterial material;
@@ -110,6 +180,7 @@ TEST(Material, DensityMustBePositiveAndFinite) {
     EXPECT_EQ(error, "unknown element 'Qq' in formula 'Qq'");
     EXPECT_TRUE(MakeMaterial("Si", 2.33, &material, &error));
     EXPECT_EQ(material.density, 2.33);
+    EXPECT_TRUE(MakeMaterial("Si", 100.0, &material, &error)) << error;
 }
 
 TEST(Material, EnergiesOutsideTheElementDataAreRefused) {

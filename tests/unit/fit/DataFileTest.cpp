@@ -66,6 +66,17 @@ TEST(DataFile, ReadsTheFormatsUsersWrite) {
          {},
          {5, 7}},
         {"csv header", "q,R,dR\n1,2,3\n", automatic, {1}, {2}, {3}, {}, {2}},
+        // A comma between digits separates fields in a line of one word
+        // (nothing but commas separate its fields).
+        {"commas between digits, no blanks",
+         "0,0100,9\n2,3e-2,1e1\n",
+         automatic,
+         {0, 2},
+         {100, 0.03},
+         {9, 10},
+         {},
+         {1, 2}},
+        {"commas before tabs", "1,\t2\n", automatic, {1}, {2}, {}, {}, {1}},
         {"line ends: CRLF, CR, none at the end",
          "q R\r\n1 2\r3 4\r\n5 6",
          automatic,
@@ -169,6 +180,19 @@ TEST(DataFile, BadLinesNameFileAndLine) {
          "t.dat:2: field 2 '??zzzzzzzzzzzzzzzzzzzzzz...' is not a number"},
         {std::string("1 2\n1 2\0\n", 9), automatic, "t.dat:2: field 2 '2?' is not a number"},
         {"", Choose(0, 2, 0, 0), "t.dat: invalid column choice"},
+        // Decimal commas are refused, not read as two fields each.
+        {"0,0100\t9,50e-01\n", automatic,
+         "t.dat:1: field 1 '0,0100' holds a decimal comma, which is not read: write numbers with "
+         "a decimal point ('0.0100')"},
+        {"q;R\n0,01;0,95\n", automatic,
+         "t.dat:2: field 1 '0,01' holds a decimal comma, which is not read: write numbers with a "
+         "decimal point ('0.01')"},
+        {"1 2\n3 4,5\n", automatic,
+         "t.dat:2: field 2 '4,5' holds a decimal comma, which is not read: write numbers with a "
+         "decimal point ('4.5')"},
+        {"1 2\n3 1,234,5\n", automatic,
+         "t.dat:2: field 2 '1,234,5' holds a decimal comma, which is not read: write numbers with "
+         "a decimal point"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);

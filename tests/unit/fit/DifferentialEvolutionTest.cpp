@@ -115,6 +115,32 @@ TEST(DifferentialEvolution, NeverLeavesTheBounds) {
     }
 }
 
+// The widest box that can be sampled (upper - lower just finite): mutation
+// overshoots it by up to twice its width, beyond the largest finite number,
+// and such coordinates are drawn back; no point is infinite or NaN.
+TEST(DifferentialEvolution, TheWidestBoxGivesOnlyFinitePoints) {
+    const double wide = 0.45 * std::numeric_limits<double>::max();
+    ASSERT_TRUE(DeBoundsUsable(-wide, wide));
+    EXPECT_FALSE(DeBoundsUsable(-1e308, 1e308));
+    EXPECT_FALSE(DeBoundsUsable(1, 0));
+    std::vector<Point> seen;
+    auto f = [&](const Point& x) {
+        seen.push_back(x);
+        return std::fabs(x[0] * 1e-300) + std::fabs(x[1] * 1e-300);
+    };
+    CDeSettings settings;
+    settings.mutation = 2.0;
+    settings.generations = 50;
+    const CDeResult result =
+        MinimiseDifferentialEvolution(f, {-wide, -wide}, {wide, wide}, {}, settings);
+    ASSERT_EQ(seen.size(), static_cast<size_t>(result.evaluations));
+    for (const Point& x : seen)
+        for (double v : x) {
+            ASSERT_TRUE(std::isfinite(v));
+            EXPECT_LE(std::fabs(v), wide);
+        }
+}
+
 // The same seed gives the same points; the evaluation order of a generation
 // (in order, reversed, or on two threads at once) does not matter.
 TEST(DifferentialEvolution, ASeedReproducesTheRunWhateverTheEvaluationOrder) {
@@ -225,6 +251,11 @@ TEST(DifferentialEvolution, RefusedProblemsEvaluateNothing) {
         {{0, 0}, {1}, {}, {}, "2 lower bounds but 1 upper bounds"},
         {{0, -inf}, {1, 1}, {}, {}, "the bounds of variable 2 are not finite"},
         {{0, 2}, {1, 1}, {}, {}, "the lower bound of variable 2 is above its upper bound"},
+        {{-1e308},
+         {1e308},
+         {},
+         {},
+         "the bounds of variable 1 are further apart than the largest finite number"},
         {{0}, {1}, {0.5, 0.5}, {}, "a start point of 2 values for 1 variables"},
         {{0}, {1}, {NAN}, {}, "start value 1 is not finite"},
         {{0},

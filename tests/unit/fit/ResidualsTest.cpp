@@ -111,6 +111,20 @@ TEST(Residuals, RefusedInput) {
          {0, 0},
          {},
          "relative residuals need non-zero data values, but all are zero"},
+        // The smallest denormal number: its floor 1e-3 y rounds to 0.
+        {ResidualKind::Log,
+         {1, 2, 3},
+         {1, 5e-324, 0},
+         {},
+         "log residuals need positive data values of at least 2.225074e-305 (the floor, 1e-3 "
+         "times the smallest, must be a normal number), but data.y[2] is 4.940656e-324"},
+        // Just below the limit the floor would be a denormal number.
+        {ResidualKind::Log,
+         {1},
+         {2e-305},
+         {},
+         "log residuals need positive data values of at least 2.225074e-305 (the floor, 1e-3 "
+         "times the smallest, must be a normal number), but data.y[1] is 2e-305"},
     };
     for (const auto& c : cases) {
         Values r;
@@ -118,6 +132,13 @@ TEST(Residuals, RefusedInput) {
         EXPECT_FALSE(ComputeResiduals(c.model, c.y, c.sigma, c.kind, &r, &error));
         EXPECT_EQ(error, c.message);
     }
+    // Just above the limit the floor is a normal number: log residuals of
+    // hundreds of decades, exact to the rounding of log10.
+    Values r;
+    std::string error;
+    ASSERT_TRUE(ComputeResiduals({1, 0}, {3e-305, 1}, {}, ResidualKind::Log, &r, &error)) << error;
+    EXPECT_NEAR(r[0], 305.0 - std::log10(3.0), 1e-12);
+    EXPECT_NEAR(r[1], std::log10(3e-308), 1e-12); // the model value 0 counts as the floor
 }
 
 TEST(Residuals, KindNames) {

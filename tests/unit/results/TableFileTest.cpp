@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -131,4 +135,77 @@ TEST_F(TableFileTest, ASymbolicLinkIsFollowed) {
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(Read(target), "new\n");
+}
+
+// A link whose target does not exist yet is followed, through a chain of
+// links, and the target is created; relative targets count from the link's
+// folder.  The links stay links.
+TEST_F(TableFileTest, ADanglingLinkCreatesItsTarget) {
+    const std::string first = Path("first.dat"), second = Path("second.dat");
+    ASSERT_EQ(symlink("second.dat", first.c_str()), 0);
+    ASSERT_EQ(symlink(Path("made.dat").c_str(), second.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(first, "new\n", &error)) << error;
+    for (const std::string& link : {first, second}) {
+        struct stat info;
+        ASSERT_EQ(lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+    }
+    EXPECT_EQ(Read(Path("made.dat")), "new\n");
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"first.dat", "made.dat", "second.dat"}));
+}
+
+// Named pipes and sockets (like devices such as /dev/null) are never
+// replaced by a file, also when a link leads to them: refused before
+// anything is written, and left as they are.  A loop of links is refused as
+// the system refuses it.
+TEST_F(TableFileTest, OnlyRegularFilesAreReplaced) {
+    const std::string fifo = Path("pipe"), socketPath = Path("socket");
+    const std::string link = Path("to_pipe"), loop = Path("loop");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink("loop", loop.c_str()), 0);
+    const struct {
+        std::string path;
+        std::string message;
+        bool (*kind)(mode_t);
+    } cases[] = {
+        {fifo,
+         "cannot write '" + fifo +
+             "' (it is a named pipe, not a regular file: only regular files are replaced)",
+         [](mode_t m) { return S_ISFIFO(m); }},
+        {socketPath,
+         "cannot write '" + socketPath +
+             "' (it is a socket, not a regular file: only regular files are replaced)",
+         [](mode_t m) { return S_ISSOCK(m); }},
+        {link,
+         "cannot write '" + link + "' (its target '" + fifo +
+             "' is a named pipe, not a regular file: only regular files are replaced)",
+         [](mode_t m) { return S_ISLNK(m); }},
+        {loop,
+         "cannot write '" + loop +
+             "' (following the symbolic link: Too many levels of symbolic links)",
+         [](mode_t m) { return S_ISLNK(m); }},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(c.path, "data\n", &error));
+        EXPECT_EQ(error, c.message);
+        struct stat info;
+        ASSERT_EQ(lstat(c.path.c_str(), &info), 0);
+        EXPECT_TRUE(c.kind(info.st_mode)) << c.path;
+    }
+    close(server);
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"loop", "pipe", "socket", "to_pipe"}));
 }

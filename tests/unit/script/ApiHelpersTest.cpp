@@ -2,11 +2,14 @@
 // and which values each check lets through, on a bare interpreter.
 #include "script/ApiHelpers.h"
 #include "script/LuaHeaders.h"
+#include "script/ScriptError.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -112,6 +115,42 @@ TEST(ArgumentChecks, IndicesRefuseNonFiniteValues) {
     EXPECT_EQ(CheckOne(-0.5, index), "ok 0");
     for (double bad : {3.0, -1.0, kNaN, kInf, -kInf})
         EXPECT_EQ(CheckOne(bad, index), "bad argument #2 to '?' (index out of range)") << bad;
+}
+
+// The boundary of the script functions turns every C++ exception of a call
+// into a script error the script can catch, with a message; none reaches the
+// interpreter, which would report it as "(error object is a table value)".
+TEST(ScriptBoundary, ExceptionsBecomeScriptErrors) {
+    static const luaL_Reg functions[] = {
+        {"Length", [](lua_State*) -> int { throw std::length_error("vector::reserve"); }},
+        {"Range", [](lua_State*) -> int { throw std::out_of_range("map::at"); }},
+        {"Memory", [](lua_State*) -> int { throw std::bad_alloc(); }},
+        {"Script", [](lua_State*) -> int { throw CScriptError("cannot do that"); }},
+        {"Argument", [](lua_State*) -> int { throw CScriptError("a bad value", 2); }},
+        {nullptr, nullptr}};
+    const struct {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"Length()", "t:1: Length: internal error: vector::reserve"},
+        {"Range()", "t:1: Range: internal error: map::at"},
+        {"Memory()", "out of memory"},
+        {"Script()", "t:1: cannot do that"},
+        {"Argument(1, 2)", "t:1: bad argument #2 to 'Argument' (a bad value)"},
+    };
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    AddGlobalFunctions(L, functions);
+    for (const auto& c : cases) {
+        const std::string chunk = "local ok, message = pcall(function() " + std::string(c.call) +
+                                  " end) assert(not ok) return message";
+        ASSERT_EQ(luaL_loadbuffer(L, chunk.c_str(), chunk.size(), "=t"), LUA_OK);
+        ASSERT_EQ(lua_pcall(L, 0, 1, 0), LUA_OK) << lua_tostring(L, -1);
+        ASSERT_EQ(lua_type(L, -1), LUA_TSTRING) << c.call;
+        EXPECT_EQ(std::string(lua_tostring(L, -1)), c.message);
+        lua_pop(L, 1);
+    }
+    lua_close(L);
 }
 
 } // namespace

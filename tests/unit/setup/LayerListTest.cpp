@@ -1,7 +1,7 @@
 // The slab list, the named layer list and the slab script functions that
 // take atom handles.
 #include "setup/LayerList.h"
-#include "atoms/IsotropicAtoms.h"
+#include "script/AtomHandles.h"
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"
 #include "script/ScriptContext.h"
@@ -83,17 +83,18 @@ TEST(LayerList, NamesMatchExactly) {
     EXPECT_EQ(FindLayer(sim, "ABC", 2), 0);
 }
 
-// vovu.slab.AddAtom through the interpreter, with a scattering-factor atom
-// handed to the script as light userdata.
+// vovu.slab.AddAtom through the interpreter, with two scattering-factor
+// atoms made by vovu.atom.
 class AddAtomBinding : public testing::Test {
 protected:
     void SetUp() override {
         context.simulation = &sim;
         L = CreateInterpreter(context);
-        lua_pushlightuserdata(L, &atom);
-        lua_setglobal(L, "atom");
-        lua_pushlightuserdata(L, &other);
-        lua_setglobal(L, "other");
+        EXPECT_EQ(Run("atom = vovu.atom.NewScatteringFactorAtom(1, 0)\n"
+                      "other = vovu.atom.NewScatteringFactorAtom(2, 0)"),
+                  "");
+        atom = Global("atom");
+        other = Global("other");
     }
     void TearDown() override { lua_close(L); }
     // Runs the chunk; the error text, or "" on success.
@@ -105,11 +106,18 @@ protected:
         lua_pop(L, 1);
         return error;
     }
+    // The atom of the handle in global `name`.
+    CAtom* Global(const char* name) {
+        lua_getglobal(L, name);
+        CAtom* handle = ToAtom(L, -1);
+        lua_pop(L, 1);
+        return handle;
+    }
 
     CSimulation sim;
     ScriptContext context;
-    CScatteringFactorAtom atom{Complex(1.0, 0.0)};
-    CScatteringFactorAtom other{Complex(2.0, 0.0)};
+    CAtom* atom = nullptr;
+    CAtom* other = nullptr;
     lua_State* L = nullptr;
 };
 
@@ -121,9 +129,11 @@ TEST_F(AddAtomBinding, AppendsInCallOrder) {
                   "vovu.slab.AddAtom(0, atom, Vec3(0, 0, 0))"),
               "");
     ASSERT_EQ(sim.slabs[1].atoms.size(), 3);
-    EXPECT_EQ(sim.slabs[1].atoms[0], &atom);
-    EXPECT_EQ(sim.slabs[1].atoms[1], &other);
-    EXPECT_EQ(sim.slabs[1].atoms[2], &atom);
+    ASSERT_NE(atom, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(sim.slabs[1].atoms[0], atom);
+    EXPECT_EQ(sim.slabs[1].atoms[1], other);
+    EXPECT_EQ(sim.slabs[1].atoms[2], atom);
     ASSERT_EQ(sim.slabs[1].positions.size(), 3);
     EXPECT_EQ(sim.slabs[1].positions[1].x, 4.0);
     EXPECT_EQ(sim.slabs[1].positions[2].z, 9.0);
@@ -132,6 +142,9 @@ TEST_F(AddAtomBinding, AppendsInCallOrder) {
 
 TEST_F(AddAtomBinding, RefusesBadArgumentsAndChangesNothing) {
     ASSERT_EQ(Run("vovu.slab.AddSlabs(2, 3)"), "");
+    // A light userdata holding the address of a real model is still no atom.
+    lua_pushlightuserdata(L, atom);
+    lua_setglobal(L, "address");
     struct Case {
         const char* chunk;
         const char* error;
@@ -143,6 +156,12 @@ TEST_F(AddAtomBinding, RefusesBadArgumentsAndChangesNothing) {
          "t:1: bad argument #1 to 'AddAtom' (index out of range)"},
         {"vovu.slab.AddAtom(0, 5, Vec3(0, 0, 0))", "t:1: Second argument is not an atomtype"},
         {"vovu.slab.AddAtom(0, Vec3(0, 0, 0), Vec3(0, 0, 0))",
+         "t:1: Second argument is not an atomtype"},
+        {"vovu.slab.AddAtom(0, address, Vec3(0, 0, 0))", "t:1: Second argument is not an atomtype"},
+        // A value of the handles' size given their metatable: the address it
+        // holds is no model of the run's store.
+        {"vovu.slab.AddAtom(0, debug.setmetatable(Vec3(1, 2, 3), getmetatable(atom)), "
+         "Vec3(0, 0, 0))",
          "t:1: Second argument is not an atomtype"},
         {"vovu.slab.AddAtom(0, atom, Vec2(0, 0))",
          "t:1: bad argument #3 to 'AddAtom' (Lua.vec3 expected, got Lua.vec2)"},
