@@ -1,14 +1,24 @@
 #include "Lines.h"
 
 LineRead readLine(std::istream& in, std::string& line) {
-    using Traits = std::istream::traits_type;
     line.clear();
-    Traits::int_type c = in.get();
-    if (Traits::eq_int_type(c, Traits::eof())) return LineRead::End;
-    while (!Traits::eq_int_type(c, Traits::eof()) && c != '\n') {
-        if (line.size() == kMaxLineLength) return LineRead::TooLong;
-        line.push_back(Traits::to_char_type(c));
-        c = in.get();
+    // Read in chunks by istream::getline, which finds the '\n' in the
+    // stream's buffer at once; a chunk that fills up (failbit without
+    // eofbit) is continued.
+    char chunk[4096];
+    for (bool first = true;; first = false) {
+        in.getline(chunk, sizeof chunk);
+        if (in.bad()) return LineRead::End;
+        const auto got = static_cast<size_t>(in.gcount()); // with the '\n', if taken
+        const bool full = in.fail() && !in.eof();
+        if (in.eof() && got == 0) return first ? LineRead::End : LineRead::Line;
+        const size_t stored = full || in.eof() ? got : got - 1;
+        if (stored > kMaxLineLength - line.size()) {
+            line.append(chunk, kMaxLineLength - line.size());
+            return LineRead::TooLong;
+        }
+        line.append(chunk, stored);
+        if (!full) return LineRead::Line;
+        in.clear(in.rdstate() & ~std::ios::failbit);
     }
-    return LineRead::Line;
 }

@@ -19,4 +19,5 @@ enum class LineRead {
 
 // Reads up to the next '\n' into `line`. After TooLong, `line` holds the
 // first kMaxLineLength characters and the line's rest is partly unread.
+// At End the stream has failbit set, as after std::getline.
 LineRead readLine(std::istream& in, std::string& line);

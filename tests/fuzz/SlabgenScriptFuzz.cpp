@@ -4,6 +4,7 @@
 // message and status 1; a line is refused as too long only when the line it
 // names is.
 #include "Fatal.h"
+#include "FuzzInput.h"
 #include "Lines.h"
 #include "Script.h"
 
@@ -12,20 +13,6 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-
-namespace {
-
-// Whether line `number` (from 1) of the text holds more than kMaxLineLength
-// characters.
-bool lineTooLong(const std::string& text, int number) {
-    std::istringstream in(text);
-    std::string line;
-    for (int k = 0; k < number; ++k)
-        if (!std::getline(in, line)) return false;
-    return line.size() > kMaxLineLength;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -37,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (stop.status != 1 || stop.message.empty()) std::abort();
         int line = 0;
         if (std::sscanf(stop.message.c_str(), "Error: line %d of the script", &line) == 1 &&
-            !lineTooLong(text, line))
+            !LineLongerThan(text, line, kMaxLineLength))
             std::abort();
     }
     return 0;
