@@ -31,20 +31,21 @@ public:
     }
 
     // The place p whose count is one and sumBelow(p) == k, for counts of 0
-    // and 1 and k below their sum.
+    // and 1 and k below their sum: the longest run of places [0, p) whose
+    // counts sum to at most k, found by halving steps, ends just before it.
     size_t kth(size_t k) const {
-        size_t place = 0; // places below it sum to at most k
+        size_t place = 0;
         size_t step = 1;
         while (step * 2 < tree_.size())
             step *= 2;
         for (; step > 0; step /= 2) {
             const size_t next = place + step;
             if (next < tree_.size() && static_cast<size_t>(tree_[next]) <= k) {
-                place = next;
+                place = next; // places [0, next) sum to at most k
                 k -= static_cast<size_t>(tree_[next]);
             }
         }
-        return place; // the place after the `place` counted ones, 0-based
+        return place;
     }
 
 private:
