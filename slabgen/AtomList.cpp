@@ -1,6 +1,7 @@
 #include "AtomList.h"
 
 #include "Cell.h"
+#include "ExchangeOrder.h"
 #include "Fatal.h"
 #include "NearIndex.h"
 
@@ -151,12 +152,15 @@ void findNeighbors(Structure& s) {
 }
 
 void sortByZ(Structure& s) {
-    // Exchange sort; atoms of equal z end up in the order this exact
-    // sequence of exchanges gives.
-    std::vector<Atom>& atoms = s.atoms;
-    for (size_t i = 0; i < atoms.size(); ++i)
-        for (size_t j = 0; j < atoms.size(); ++j)
-            if (j != i && atoms[j].r.z > atoms[i].r.z) std::swap(atoms[i], atoms[j]);
+    std::vector<double> z;
+    z.reserve(s.atoms.size());
+    for (const Atom& atom : s.atoms)
+        z.push_back(atom.r.z);
+    std::vector<Atom> sorted;
+    sorted.reserve(s.atoms.size());
+    for (size_t i : exchangeSortOrder(z))
+        sorted.push_back(std::move(s.atoms[i]));
+    s.atoms = std::move(sorted);
 }
 
 void moveAtom(Structure& s, int number, const Vec3& shift) {

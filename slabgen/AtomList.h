@@ -35,7 +35,9 @@ void expandTranslates(Structure& s, int first, int last);
 // and prints the table.
 void findNeighbors(Structure& s);
 
-// Orders the atoms by ascending z.
+// Orders the atoms by ascending z; atoms of equal z in the order of the
+// exchange sort "for each i, exchange atom j != i with i when z_j > z_i"
+// (ExchangeOrder.h), found in O(n log n).
 void sortByZ(Structure& s);
 
 // Shifts atom number `number` (counted from 1), or every atom when number

@@ -1,8 +1,8 @@
 #include "Cell.h"
 
+#include "CubicEdge.h"
 #include "Fatal.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -106,30 +106,9 @@ Vec3 Fractional::operator()(const Vec3& r) const {
 }
 
 void findCubicCell(Structure& s) {
-    const double t = s.tolerance;
-    const size_t n = s.atoms.size();
-    double lengthX = 0.0;
-    double lengthY = 0.0;
-    double lengthZ = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        double minX = 100.0;
-        double minY = 100.0;
-        double minZ = 100.0;
-        const Vec3& ri = s.atoms[i].r;
-        for (size_t j = 0; j < n; ++j) {
-            if (j == i) continue;
-            const Vec3& rj = s.atoms[j].r;
-            const double dx = std::fabs(rj.x - ri.x);
-            const double dy = std::fabs(rj.y - ri.y);
-            const double dz = std::fabs(rj.z - ri.z);
-            if (dy < t && dz < t) minX = std::min(minX, dx);
-            if (dx < t && dz < t) minY = std::min(minY, dy);
-            if (dx < t && dy < t) minZ = std::min(minZ, dz);
-        }
-        if (minX < 20.0) lengthX = std::max(lengthX, minX);
-        if (minY < 20.0) lengthY = std::max(lengthY, minY);
-        if (minZ < 20.0) lengthZ = std::max(lengthZ, minZ);
-    }
+    const double lengthX = cubicEdge(s.atoms, Axis::X, s.tolerance);
+    const double lengthY = cubicEdge(s.atoms, Axis::Y, s.tolerance);
+    const double lengthZ = cubicEdge(s.atoms, Axis::Z, s.tolerance);
     if (lengthX <= 0.0 || lengthY <= 0.0 || lengthZ <= 0.0)
         fail("Error: findcubiccell: the edges %f %f %f found in the atoms do not form a cell\n",
              lengthX, lengthY, lengthZ);

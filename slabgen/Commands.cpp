@@ -4,6 +4,7 @@
 #include "Cell.h"
 #include "Fatal.h"
 #include "Layers.h"
+#include "Lines.h"
 #include "Xyz.h"
 
 #include <cerrno>
@@ -78,7 +79,9 @@ void pause() {
     std::printf("Press enter to continue\n");
     std::fflush(stdout);
     std::string ignored;
-    std::getline(std::cin, ignored);
+    if (readLine(std::cin, ignored) == LineRead::TooLong)
+        fail("Error: pause: the line on standard input is longer than %zu characters\n",
+             kMaxLineLength);
 }
 
 const std::vector<Command>& commandTable() {

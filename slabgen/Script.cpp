@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Fatal.h"
+#include "Lines.h"
 #include "Structure.h"
 
 #include <cctype>
@@ -30,7 +31,14 @@ std::vector<std::string> splitWords(const std::string& line) {
 int runScript(std::istream& script, bool touchFiles) {
     Structure structure;
     std::string line;
-    while (std::getline(script, line)) {
+    size_t lineNumber = 0;
+    for (;;) {
+        const LineRead read = readLine(script, line);
+        ++lineNumber;
+        if (read == LineRead::End) break;
+        if (read == LineRead::TooLong)
+            fail("Error: line %zu of the script is longer than %zu characters\n", lineNumber,
+                 kMaxLineLength);
         if (line.size() <= 2) continue;
         std::vector<std::string> words = splitWords(line);
         const std::string command = words.empty() ? std::string() : words.front();

@@ -1,6 +1,7 @@
 #include "Xyz.h"
 
 #include "Fatal.h"
+#include "Lines.h"
 
 #include <cctype>
 #include <cerrno>
@@ -55,6 +56,13 @@ bool readAtom(const std::string& line, Atom& atom) {
     return true;
 }
 
+// What line `number` (from 1) of an XYZ file holds, for messages.
+std::string lineContent(int number) {
+    if (number == 1) return "the atom count";
+    if (number == 2) return "the comment";
+    return format("atom no. %i", number - 3);
+}
+
 // A name beside `target` that no file has yet, opened for writing.
 std::FILE* createTemporary(const fs::path& target, std::string& name) {
     std::random_device seed;
@@ -94,25 +102,34 @@ void readXyz(Structure& s, const std::string& fileName) {
     std::ifstream in;
     if (!fs::is_directory(fileName, ignored)) in.open(fileName);
     if (!in.is_open()) fail("Error: Cannot open file\n");
-    readXyz(s, in);
+    readXyz(s, in, fileName);
 }
 
-void readXyz(Structure& s, std::istream& in) {
+void readXyz(Structure& s, std::istream& in, const std::string& fileName) {
+    int lineNumber = 0;
+    // The next line; false at the end of the file.
+    auto next = [&](std::string& line) {
+        ++lineNumber;
+        const LineRead read = readLine(in, line);
+        if (read == LineRead::TooLong)
+            fail("Error: openxyz: line %i of %s (%s) is longer than %zu characters\n", lineNumber,
+                 fileName.c_str(), lineContent(lineNumber).c_str(), kMaxLineLength);
+        return read == LineRead::Line;
+    };
+
     std::string line;
     int count = 0;
     // A count of 0 is an empty atom list (savexyz writes one); a negative
     // count reads no atoms.
-    if (!std::getline(in, line) || !readCount(line, count))
-        fail("Error: Could not read number of atoms\n");
+    if (!next(line) || !readCount(line, count)) fail("Error: Could not read number of atoms\n");
     if (count > 0 && static_cast<size_t>(count) > kMaxAtoms - s.atoms.size())
         fail("Error: openxyz: %i atoms and the %zu held are more than %zu atoms\n", count,
              s.atoms.size(), kMaxAtoms);
     std::printf("  Number of atoms: %i\n", count);
-    if (!std::getline(in, line)) fail("Error: Could not read the comment line\n");
+    if (!next(line)) fail("Error: Could not read the comment line\n");
     for (int k = 0; k < count; ++k) {
         Atom atom;
-        if (!std::getline(in, line) || !readAtom(line, atom))
-            fail("Error reading atom no. %i\n", k);
+        if (!next(line) || !readAtom(line, atom)) fail("Error reading atom no. %i\n", k);
         std::printf("  %i %s %f %f %f\n", k, atom.name.c_str(), atom.r.x, atom.r.y, atom.r.z);
         s.atoms.push_back(atom);
     }

@@ -12,8 +12,10 @@
 void readXyz(Structure& s, const std::string& fileName);
 
 // The reading itself, from an open stream: a count line (0 is an empty atom
-// list), a comment line, count atom lines.  At most kMaxAtoms atoms are held.
-void readXyz(Structure& s, std::istream& in);
+// list), a comment line, count atom lines.  At most kMaxAtoms atoms are
+// held; a line longer than kMaxLineLength (Lines.h) is an error naming its
+// number in `fileName`.
+void readXyz(Structure& s, std::istream& in, const std::string& fileName);
 
 // Writes every atom. The file is written under a temporary name beside it
 // and renamed into place, so a failed write leaves any earlier file as it

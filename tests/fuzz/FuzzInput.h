@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include <sys/mman.h>
@@ -44,4 +45,14 @@ inline double DoubleAt(const uint8_t* data, size_t size, size_t offset) {
     double value = 0.0;
     if (size >= 8 && offset <= size - 8) std::memcpy(&value, data + offset, 8);
     return value;
+}
+
+// Whether line `number` (from 1) of the text holds more than `limit`
+// characters: the check behind a reader's "line N is too long".
+inline bool LineLongerThan(const std::string& text, int number, size_t limit) {
+    std::istringstream in(text);
+    std::string line;
+    for (int k = 0; k < number; ++k)
+        if (!std::getline(in, line)) return false;
+    return line.size() > limit;
 }
