@@ -79,6 +79,14 @@ Bytes SlabShared(const CModel& model) {
     // A multipole expansion: E and H, one pair of complex numbers per (l, m).
     const Bytes expansion = 2 * (multipoles * 2 * kComplex + kBlockOverhead) + kBlockOverhead;
     Bytes bytes = 4 * beams * expansion + 3 * beams * kComplex + 2 * beams * kComplex;
+    if (model.mode.scattering == EScattering::kNone ||
+        model.mode.scattering == EScattering::kLayer) {
+        // ComputeSlabPlanes: one plane and the planes joined so far (paired
+        // into), and the 2N x 2N system of SolvePlane, its solution and pivots.
+        const Bytes n = 2 * beams;
+        bytes +=
+            Piece(n) + PairedPiece(n) + 2 * Matrix(2 * n) + 2 * n * sizeof(int) + kBlockOverhead;
+    }
     if (model.Interatomic()) {
         const Bytes block = Bytes(model.lmax) * (model.lmax + 2);
         bytes += 2 * block * 4 * beams * kComplex;     // right-hand sides

@@ -5,11 +5,13 @@
 #include "base/Error.h"
 #include "base/LinearAlgebraLibrary.h"
 #include "engine/LatticeSums.h"
+#include "engine/PlaneScattering.h"
 #include "engine/ScatterMatrix.h"
 #include "engine/WaveFunctions.h"
 #include "setup/CReciprocalLattice.h"
 #include "setup/CSlab.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +224,20 @@ struct CSlabShared::Scratch {
     // Interatomic mode: the scattered amplitude of every pair of waves and
     // polarizations (4 x beams rows and columns).
     CVector<Complex> amplitudes;
+    // The atoms in the order they are taken (ComputeSlabPlanes: front to
+    // back along the light).
+    CVector<int> order;
+    // ComputeSlabPlanes: one plane, the planes joined so far, and the
+    // scratch of SolvePlane.  Made on first need.
+    std::unique_ptr<CScatterMatrix> plane, joined;
+    CPlaneWork planeWork;
+
+    CScatterMatrix& Plane(int n) { return Fitted(plane, n); }
+    CScatterMatrix& Joined(int n) { return Fitted(joined, n); }
+    static CScatterMatrix& Fitted(std::unique_ptr<CScatterMatrix>& m, int n) {
+        if (!m || m->N != n) m = std::make_unique<CScatterMatrix>(n);
+        return *m;
+    }
 };
 
 CSlabShared::Scratch& CSlabShared::Work(int lmax, int nbeams, bool interatomic) {
@@ -248,55 +264,145 @@ CSlabShared::Scratch& CSlabShared::Work(int lmax, int nbeams, bool interatomic) 
     return s;
 }
 
+namespace {
+
+// Adds to target the waves that the atoms slab.atoms[atoms[0 .. count)] scatter
+// once (single scattering, no unit transmission), each a working copy of
+// its model prepared with lmax, K and the layer value.
+void AddSingleScattering(int lmax, const CSlab& slab, const int* atoms, int count,
+                         double layerValue, Complex K, const CSlabWaves& waves, CSlabShared& shared,
+                         CSlabShared::Scratch& work, CScatterMatrix* target) {
+    const int nbeams = waves.nbeams;
+    const int nlm = (lmax + 1) * (lmax + 1);
+    CMultipoleAmplitudes& scattered = work.scattered;
+    CVector<Complex>& correction = work.correction;
+    const int dipoleEnd = lmax >= 1 ? 4 : 1; // entries of l = 1: 1 ... 3
+    for (int n = 0; n < count; ++n) {
+        const int a = atoms[n];
+        const CWorkingAtom atom(shared, slab.atoms[a]);
+        atom->Prepare(lmax, K, layerValue);
+        const bool transfer = atom->DependsOnTransfer();
+        const Vec3& r = slab.positions[a];
+        for (int g = 0; g < nbeams; ++g)
+            for (int din = 0; din < 2; ++din) {
+                const CMultipoleAmplitudes& incident = waves.incident[2 * g + din];
+                for (int i = 0; i < nlm; ++i) {
+                    scattered.E[i] = CAmplitudePair();
+                    scattered.H[i] = CAmplitudePair();
+                }
+                atom->ScatterMultipoles(scattered, incident);
+                if (transfer)
+                    for (int out = 0; out < 2 * nbeams; ++out)
+                        correction[out] =
+                            atom->TransferCorrection(waves.Transfer(2 * g + din, out));
+                waves.AddScattered(target, r, g, din,
+                                   [&](const CMultipoleAmplitudes& delta, int out, int po, int pi) {
+                                       Complex sum;
+                                       for (int i = 1; i < nlm; ++i)
+                                           sum += delta.E[i].v[po] * scattered.E[i].v[pi];
+                                       if (transfer) {
+                                           Complex dipole;
+                                           for (int i = 1; i < dipoleEnd; ++i)
+                                               dipole += delta.E[i].v[po] * incident.E[i].v[pi];
+                                           sum += correction[out] * dipole;
+                                       }
+                                       return sum;
+                                   });
+            }
+    }
+}
+
+} // namespace
+
 void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Complex K,
                             const double k[3], const CReciprocalLattice& lattice,
                             bool volumeCorrection, CScatterMatrix* target, CSlabShared* shared) {
     target->Zero();
-    const int nbeams = lattice.N;
-    const int nlm = (lmax + 1) * (lmax + 1);
-    if (slab.atoms.size() > 0) {
+    const int count = slab.atoms.size();
+    if (count > 0) {
         std::unique_ptr<CSlabShared> local;
         if (shared == nullptr) shared = (local = std::make_unique<CSlabShared>()).get();
         const CSlabWaves& waves = shared->Waves(lmax, K, k, lattice, volumeCorrection);
-        CSlabShared::Scratch& work = shared->Work(lmax, nbeams, false);
-        CMultipoleAmplitudes& scattered = work.scattered;
-        CVector<Complex>& correction = work.correction;
-        const int dipoleEnd = lmax >= 1 ? 4 : 1; // entries of l = 1: 1 ... 3
-        for (int a = 0; a < slab.atoms.size(); ++a) {
-            const CWorkingAtom atom(*shared, slab.atoms[a]);
-            atom->Prepare(lmax, K, layerValue);
-            const bool transfer = atom->DependsOnTransfer();
-            const Vec3& r = slab.positions[a];
-            for (int g = 0; g < nbeams; ++g)
-                for (int din = 0; din < 2; ++din) {
-                    const CMultipoleAmplitudes& incident = waves.incident[2 * g + din];
-                    for (int i = 0; i < nlm; ++i) {
-                        scattered.E[i] = CAmplitudePair();
-                        scattered.H[i] = CAmplitudePair();
-                    }
-                    atom->ScatterMultipoles(scattered, incident);
-                    if (transfer)
-                        for (int out = 0; out < 2 * nbeams; ++out)
-                            correction[out] =
-                                atom->TransferCorrection(waves.Transfer(2 * g + din, out));
-                    waves.AddScattered(
-                        target, r, g, din,
-                        [&](const CMultipoleAmplitudes& delta, int out, int po, int pi) {
-                            Complex sum;
-                            for (int i = 1; i < nlm; ++i)
-                                sum += delta.E[i].v[po] * scattered.E[i].v[pi];
-                            if (transfer) {
-                                Complex dipole;
-                                for (int i = 1; i < dipoleEnd; ++i)
-                                    dipole += delta.E[i].v[po] * incident.E[i].v[pi];
-                                sum += correction[out] * dipole;
-                            }
-                            return sum;
-                        });
+        CSlabShared::Scratch& work = shared->Work(lmax, lattice.N, false);
+        work.order.assign(count, 0);
+        for (int a = 0; a < count; ++a)
+            work.order[a] = a;
+        AddSingleScattering(lmax, slab, work.order.data(), count, layerValue, K, waves, *shared,
+                            work, target);
+    }
+    CSlabWaves::AddUnitTransmission(target);
+}
+
+void ComputeSlabPlanes(int lmax, const CSlab& slab, double layerValue, Complex K, const double k[3],
+                       const CReciprocalLattice& lattice, bool volumeCorrection,
+                       CScatterMatrix* target, CSlabShared* shared, EMatrixProduct product) {
+    const int count = slab.atoms.size();
+    if (count == 0) {
+        target->SetIdentity();
+        return;
+    }
+    std::unique_ptr<CSlabShared> local;
+    if (shared == nullptr) shared = (local = std::make_unique<CSlabShared>()).get();
+    // The physical amplitudes (with 1/kz'), which the field at the planes
+    // needs; without the volume correction they are rescaled at the end.
+    const CSlabWaves& waves = shared->Waves(lmax, K, k, lattice, true);
+    CSlabShared::Scratch& work = shared->Work(lmax, lattice.N, false);
+    const int n = 2 * lattice.N;
+
+    // The atoms front to back along the light (ties by list order); a plane
+    // is a run of atoms at one height.
+    const double along = k[2] < 0.0 ? -1.0 : 1.0;
+    work.order.assign(count, 0);
+    for (int a = 0; a < count; ++a)
+        work.order[a] = a;
+    std::sort(work.order.begin(), work.order.end(), [&](int a, int b) {
+        const double za = along * slab.positions[a].z, zb = along * slab.positions[b].z;
+        return za < zb || (za == zb && a < b);
+    });
+
+    // Each plane in place (positions as they are, so every plane is referred
+    // to the slab's reference point on both sides, as the slab is), joined
+    // front to back with all multiple reflections.
+    bool first = true;
+    for (int begin = 0; begin < count;) {
+        int end = begin + 1;
+        while (end < count &&
+               slab.positions[work.order[end]].z == slab.positions[work.order[begin]].z)
+            ++end;
+        const bool only = begin == 0 && end == count;
+        CScatterMatrix& plane = only ? *target : work.Plane(n);
+        plane.Zero();
+        AddSingleScattering(lmax, slab, work.order.data() + begin, end - begin, layerValue, K,
+                            waves, *shared, work, &plane);
+        SolvePlane(&plane, &work.planeWork);
+        if (!only) {
+            CScatterMatrix& joined = work.Joined(n);
+            if (first)
+                joined = plane;
+            else
+                PairLayers(&joined, plane, product);
+            if (end == count) *target = joined;
+        }
+        first = false;
+        begin = end;
+    }
+
+    if (!volumeCorrection) {
+        // Every scattered amplitude times the z component of its outgoing
+        // wave vector (signed as the wave travels), as the single scattering
+        // gives it without the factor 1/kz'.
+        for (int gp = 0; gp < lattice.N; ++gp) {
+            const Complex kz = waves.kz[gp];
+            for (int i = 2 * gp; i < 2 * gp + 2; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const Complex unit(i == j ? 1.0 : 0.0);
+                    target->Tf[i][j] = unit + kz * (target->Tf[i][j] - unit);
+                    target->Rb[i][j] = kz * target->Rb[i][j];
+                    target->Rf[i][j] = -(kz * target->Rf[i][j]);
+                    target->Tb[i][j] = unit - kz * (target->Tb[i][j] - unit);
                 }
         }
     }
-    CSlabWaves::AddUnitTransmission(target);
 }
 
 // ---------------------------------------------------------------------------

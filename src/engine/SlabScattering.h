@@ -36,6 +36,7 @@
 #include "base/ComplexMatrix.h"
 #include "base/Vec.h"
 #include "engine/AtomCopies.h"
+#include "engine/Modes.h"
 
 #include <memory>
 #include <vector>
@@ -189,11 +190,11 @@ private:
     long m_latticeComputations = 0;
 };
 
-// Slab matrices with every atom scattering independently (modes KINEMATIC,
-// NONE and LAYER): each atom (a working copy of its model: shared->atoms when
-// bound, else a clone; prepared with lmax, K and the layer value) scatters
-// every incident beam once through its electric multipoles; the contributions are added and 1 is
-// added to the diagonals of Tf and Tb.  An atom whose charge scattering depends on the momentum
+// Slab matrices of single scattering (mode KINEMATIC): each atom (a working
+// copy of its model: shared->atoms when bound, else a clone; prepared with
+// lmax, K and the layer value) scatters every incident beam once through
+// its electric multipoles; the contributions are added and 1 is added to the
+// diagonals of Tf and Tb.  An atom whose charge scattering depends on the momentum
 // transfer (CAtom::DependsOnTransfer) scatters each pair of waves with its
 // factor at q = Transfer(in, out): the forward beam with q = 0, every other
 // pair with its own q.  k: incident wave vector (1/Angstrom) whose in-plane part and
@@ -204,6 +205,24 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
                             const double k[3], const CReciprocalLattice& lattice,
                             bool volumeCorrection, CScatterMatrix* target,
                             CSlabShared* shared = nullptr);
+
+// Slab matrices with the multiple scattering between all its atoms solved
+// within the beam basis (modes NONE and LAYER).  The atoms are taken as
+// planes, the atoms of one height z; each plane's single scattering (as in
+// ComputeSlabIndependent, the atoms at their positions) becomes the plane's
+// matrices (I + S/2)(I - S/2)^-1 (SolvePlane, PlaneScattering.h: the atoms
+// driven by the field at the plane, the incident waves and their own), and
+// the planes are joined front to back along the light with all multiple
+// reflections (PairLayers with the given product).  For atoms without
+// absorption the slab conserves flux exactly (propagating beams, volume
+// correction on).  Without the volume correction every scattered amplitude
+// (the matrices less the unit transmission) is then multiplied by the z
+// component of its outgoing wave vector, signed as the wave travels, as in
+// the single scattering.  Arguments and failures as ComputeSlabIndependent.
+void ComputeSlabPlanes(int lmax, const CSlab& slab, double layerValue, Complex K, const double k[3],
+                       const CReciprocalLattice& lattice, bool volumeCorrection,
+                       CScatterMatrix* target, CSlabShared* shared = nullptr,
+                       EMatrixProduct product = EMatrixProduct::kFull);
 
 // Slab matrices with multiple scattering inside every atom's sublattice (mode
 // INTERATOMIC): each atom and its periodic images (one per cell) scatter with

@@ -190,6 +190,9 @@ TEST(PAIR, KinematicGapsAddUnscatteredWavesInPhase) {
     }
 }
 
+// The full products of N = 8 are the library's, whose kernels may fuse
+// multiply and add (Haswell, Zen): equal to the diagonal product up to the
+// rounding of one product of numbers of order 1.
 TEST(PAIR, DiagonalProductEqualsFullProductOnDiagonalInput) {
     BeamWaveVectors beams = FourBeams(1.0);
     Random random(7);
@@ -201,7 +204,7 @@ TEST(PAIR, DiagonalProductEqualsFullProductOnDiagonalInput) {
     }
     CScatterMatrix full = Paired(a, b, beams, Mode(kNone));
     CScatterMatrix diagonal = Paired(a, b, beams, Mode(kNone, EMatrixProduct::kDiagonal));
-    EXPECT_EQ(0.0, MaxDifference(full, diagonal));
+    EXPECT_LT(MaxDifference(full, diagonal), 1e-15);
 }
 
 // M.BLAS always takes the library's kernels, M.FULL the fastest for the
