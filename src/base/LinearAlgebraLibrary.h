@@ -45,3 +45,15 @@ int LibraryLuFactor(ComplexMatrix a, int* pivot, int n);
 // LibraryLuFactor (zgetrs); B and X are held column by column in b (column j
 // of B at b[j]).
 void LibraryLuSolve(ComplexMatrix a, const int* pivot, ComplexMatrix b, int n);
+
+// The work size (complex values, at least N) LibraryInvert runs fastest with
+// for N x N matrices (zgetri's own answer).
+int LibraryInverseWorkSize(int n);
+
+// Replaces the N x N matrix in a by its inverse (zgetrf, zgetri), in either
+// storage: the inverse of the transpose is the transpose of the inverse, so
+// a matrix held row by row comes back as its inverse held row by row.
+// pivot: N entries; work: workSize >= N values of scratch.  Returns 0, or
+// the 1-based index of the first pivot that is exactly zero (a holds its LU
+// factors then, no inverse).
+int LibraryInvert(ComplexMatrix a, int* pivot, Complex* work, int workSize, int n);

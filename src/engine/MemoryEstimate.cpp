@@ -71,6 +71,14 @@ Bytes ExpandedLength(const CStructure& s, uint32_t begin, uint32_t end, Bytes li
     return std::min(length, limit);
 }
 
+// Whether some slab holds atoms at more than one height.
+bool SeveralPlanes(const CModel& model) {
+    for (const CSlab& slab : model.slabs)
+        for (int a = 1; a < slab.positions.size(); ++a)
+            if (slab.positions[a].z != slab.positions[0].z) return true;
+    return false;
+}
+
 // The waves of the beams, the slab scratch and, in the INTERATOMIC mode,
 // its arrays and lattice tables (engine/SlabScattering.cpp).
 Bytes SlabShared(const CModel& model) {
@@ -81,11 +89,12 @@ Bytes SlabShared(const CModel& model) {
     Bytes bytes = 4 * beams * expansion + 3 * beams * kComplex + 2 * beams * kComplex;
     if (model.mode.scattering == EScattering::kNone ||
         model.mode.scattering == EScattering::kLayer) {
-        // ComputeSlabPlanes: one plane and the planes joined so far (paired
-        // into), and the 2N x 2N system of SolvePlane, its solution and pivots.
+        // ComputeSlabPlanes: the 2N x 2N system of SolvePlane, its pivots and
+        // the library's work array (N x 64 at most), and where a slab has
+        // atoms at several heights the planes joined so far (paired into).
         const Bytes n = 2 * beams;
-        bytes +=
-            Piece(n) + PairedPiece(n) + 2 * Matrix(2 * n) + 2 * n * sizeof(int) + kBlockOverhead;
+        bytes += Matrix(2 * n) + 2 * n * sizeof(int) + 2 * n * 64 * kComplex + 3 * kBlockOverhead;
+        if (SeveralPlanes(model)) bytes += PairedPiece(n);
     }
     if (model.Interatomic()) {
         const Bytes block = Bytes(model.lmax) * (model.lmax + 2);

@@ -3,20 +3,23 @@
 #include "base/LinearAlgebraLibrary.h"
 #include "engine/ScatterMatrix.h"
 
+#include <algorithm>
+#include <limits>
+
 CPlaneWork::~CPlaneWork() {
     FreeComplexMatrix(system);
-    FreeComplexMatrix(solution);
 }
 
 void CPlaneWork::Fit(int dimension) {
     if (dimension == n && system != nullptr) return;
     FreeComplexMatrix(system);
-    FreeComplexMatrix(solution);
-    system = solution = nullptr;
+    system = nullptr;
     n = dimension;
     system = AllocComplexMatrix(2 * n, 2 * n);
-    solution = AllocComplexMatrix(2 * n, 2 * n);
     pivots.assign(2 * n, 0);
+    // The library's own choice, at most 64 columns' worth (with less it
+    // takes narrower blocks).
+    work.assign(std::min(LibraryInverseWorkSize(2 * n), 64 * 2 * n), Complex());
 }
 
 void SolvePlane(CScatterMatrix* plane, CPlaneWork* work) {
@@ -24,33 +27,29 @@ void SolvePlane(CScatterMatrix* plane, CPlaneWork* work) {
     if (n <= 0) return;
     work->Fit(n);
     // The blocks of S and of M: [d_out][d_in], d = 0 along the light.
-    ComplexMatrix blocks[2][2] = {{plane->Tf, plane->Rb}, {plane->Rf, plane->Tb}};
-    ComplexMatrix a = work->system, y = work->solution;
-    // Column by column (element (row, column) at [column][row]), as the
-    // library's LU takes them.
+    const ComplexMatrix blocks[2][2] = {{plane->Tf, plane->Rb}, {plane->Rf, plane->Tb}};
+    ComplexMatrix a = work->system;
     for (int dout = 0; dout < 2; ++dout)
         for (int din = 0; din < 2; ++din) {
             const ComplexMatrix s = blocks[dout][din];
             for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j) {
-                    const int row = dout * n + i, column = din * n + j;
-                    y[column][row] = s[i][j];
-                    a[column][row] = -0.5 * s[i][j];
-                }
+                for (int j = 0; j < n; ++j)
+                    a[dout * n + i][din * n + j] = -0.5 * s[i][j];
         }
     for (int w = 0; w < 2 * n; ++w)
         a[w][w] += Complex(1.0);
-    LibraryLuFactor(a, work->pivots.data(), 2 * n);
-    LibraryLuSolve(a, work->pivots.data(), y, 2 * n);
-    // M = I + (I - S/2)^-1 S.
+    const bool singular =
+        LibraryInvert(a, work->pivots.data(), work->work.data(), work->work.size(), 2 * n) != 0;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // M = 2 (I - S/2)^-1 - I.
     for (int dout = 0; dout < 2; ++dout)
         for (int din = 0; din < 2; ++din) {
             ComplexMatrix m = blocks[dout][din];
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j)
-                    m[i][j] = y[din * n + j][dout * n + i];
-            if (dout == din)
+                    m[i][j] = singular ? Complex(nan, nan) : 2.0 * a[dout * n + i][din * n + j];
+            if (dout == din && !singular)
                 for (int i = 0; i < n; ++i)
-                    m[i][i] += Complex(1.0);
+                    m[i][i] -= Complex(1.0);
         }
 }

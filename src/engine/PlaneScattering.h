@@ -62,8 +62,8 @@
 
 class CScatterMatrix;
 
-// Scratch of SolvePlane for one dimension: two 2n x 2n matrices and the
-// pivots.  Allocated on first need, kept.
+// Scratch of SolvePlane for one dimension: the 2n x 2n system, its pivots
+// and the library's work array.  Allocated on first need, kept.
 class CPlaneWork {
 public:
     CPlaneWork() = default;
@@ -74,17 +74,17 @@ public:
     // Makes the scratch fit pieces of dimension n (2 x beams).
     void Fit(int n);
 
-    int n = 0;                        // dimension of the pieces it serves
-    ComplexMatrix system = nullptr;   // I - S/2, column by column, then its LU factors
-    ComplexMatrix solution = nullptr; // S, column by column, then (I - S/2)^-1 S
-    CVector<int> pivots;              // 2n pivot records
+    int n = 0;                      // dimension of the pieces it serves
+    ComplexMatrix system = nullptr; // I - S/2, then its inverse
+    CVector<int> pivots;            // 2n pivot records
+    CVector<Complex> work;          // the library's scratch for the inverse
 };
 
 // Replaces the single scattering S of one plane, held in the four matrices
 // of plane (Tf and Tb without the unit transmission), by the plane's
-// matrices M = (I + S/2)(I - S/2)^-1 in the block layout above.  Solved with
-// the library's LU (zgetrf, zgetrs: every element is eliminated).  An
-// exactly singular I - S/2 (impossible for atoms that absorb or are clear
-// and propagating waves) gives non-finite values.  work is fitted to
-// plane->N.
+// matrices M = (I + S/2)(I - S/2)^-1 = 2 (I - S/2)^-1 - I in the block
+// layout above, with the inverse from the library (zgetrf, zgetri: every
+// element is eliminated).  An exactly singular I - S/2 (impossible for
+// atoms that absorb or are clear, with propagating waves) makes every
+// element NaN.  work is fitted to plane->N.
 void SolvePlane(CScatterMatrix* plane, CPlaneWork* work);

@@ -227,16 +227,14 @@ struct CSlabShared::Scratch {
     // The atoms in the order they are taken (ComputeSlabPlanes: front to
     // back along the light).
     CVector<int> order;
-    // ComputeSlabPlanes: one plane, the planes joined so far, and the
-    // scratch of SolvePlane.  Made on first need.
-    std::unique_ptr<CScatterMatrix> plane, joined;
+    // ComputeSlabPlanes: the planes of a slab joined so far (made on first
+    // need), and the scratch of SolvePlane.
+    std::unique_ptr<CScatterMatrix> joined;
     CPlaneWork planeWork;
 
-    CScatterMatrix& Plane(int n) { return Fitted(plane, n); }
-    CScatterMatrix& Joined(int n) { return Fitted(joined, n); }
-    static CScatterMatrix& Fitted(std::unique_ptr<CScatterMatrix>& m, int n) {
-        if (!m || m->N != n) m = std::make_unique<CScatterMatrix>(n);
-        return *m;
+    CScatterMatrix& Joined(int n) {
+        if (!joined || joined->N != n) joined = std::make_unique<CScatterMatrix>(n);
+        return *joined;
     }
 };
 
@@ -361,26 +359,25 @@ void ComputeSlabPlanes(int lmax, const CSlab& slab, double layerValue, Complex K
     });
 
     // Each plane in place (positions as they are, so every plane is referred
-    // to the slab's reference point on both sides, as the slab is), joined
-    // front to back with all multiple reflections.
+    // to the slab's reference point on both sides, as the slab is), computed
+    // in target and joined front to back with all multiple reflections.
     bool first = true;
     for (int begin = 0; begin < count;) {
         int end = begin + 1;
         while (end < count &&
                slab.positions[work.order[end]].z == slab.positions[work.order[begin]].z)
             ++end;
-        const bool only = begin == 0 && end == count;
-        CScatterMatrix& plane = only ? *target : work.Plane(n);
-        plane.Zero();
+        target->Zero();
         AddSingleScattering(lmax, slab, work.order.data() + begin, end - begin, layerValue, K,
-                            waves, *shared, work, &plane);
-        SolvePlane(&plane, &work.planeWork);
+                            waves, *shared, work, target);
+        SolvePlane(target, &work.planeWork);
+        const bool only = begin == 0 && end == count;
         if (!only) {
             CScatterMatrix& joined = work.Joined(n);
             if (first)
-                joined = plane;
+                joined = *target;
             else
-                PairLayers(&joined, plane, product);
+                PairLayers(&joined, *target, product);
             if (end == count) *target = joined;
         }
         first = false;

@@ -24,10 +24,15 @@
 // relative to the slab's reference point; the builder moves the reference
 // planes to the slab's faces afterwards (ShiftReferencePlanes).
 //
-// One plane of scalar atoms (factor f, one per cell of area A) thus gives
-// Tf - 1 = s and Rf = s P in the specular beam, s = -2 pi i r_e f / (A kz+),
-// P = 1 for sigma and cos 2 alpha for pi (alpha the glancing angle), for light
-// from either side.
+// One plane of scalar atoms (factor f, one per cell of area A) thus scatters
+// once with Tf - 1 = s and Rf = s P in the specular beam, s = -2 pi i r_e f /
+// (A kz+), P = 1 for sigma and cos 2 alpha for pi (alpha the glancing angle),
+// for light from either side.  This single scattering is the slab in mode
+// KINEMATIC (ComputeSlabIndependent).  In the modes NONE and LAYER the atoms
+// of a plane are driven by the field at the plane, their own waves included
+// (PlaneScattering.h: sigma t = 1 / (1 - s), r = s / (1 - s)), and the planes
+// of a slab scatter each other (ComputeSlabPlanes): single scattering alone
+// gains flux, |1 + s|^2 + |s|^2 = 1 + 2 |s|^2 for a clear plane.
 #pragma once
 
 #include "atoms/CAtom.h"
