@@ -102,3 +102,29 @@ int LibraryInvert(ComplexMatrix a, int* pivot, Complex* work, int workSize, int 
     zgetri_(&size, a[0], &size, pivot, work, &lwork, &info);
     return info;
 }
+
+void LibraryProductGeneral(Complex* c, const Complex* a, bool transposeA, const Complex* b,
+                           bool transposeB, int m, int n, int k) {
+    if (m <= 0 || n <= 0) return;
+    PrepareLibrary();
+    const Complex one(1.0), zero(0.0);
+    cblas_zgemm(CblasRowMajor, transposeA ? CblasTrans : CblasNoTrans,
+                transposeB ? CblasTrans : CblasNoTrans, m, n, k, &one, a, transposeA ? m : k, b,
+                transposeB ? k : n, &zero, c, n);
+}
+
+int LibraryLuFactorColumns(Complex* a, int* pivot, int n) {
+    if (n <= 0) return 0;
+    PrepareLibrary();
+    int size = n, info = 0;
+    zgetrf_(&size, &size, a, &size, pivot, &info);
+    return info;
+}
+
+void LibraryLuSolveColumns(const Complex* a, const int* pivot, Complex* b, int n, int count) {
+    if (n <= 0 || count <= 0) return;
+    PrepareLibrary();
+    int size = n, columns = count, info = 0;
+    const char notTransposed = 'N';
+    zgetrs_(&notTransposed, &size, &columns, a, &size, pivot, b, &size, &info, 1);
+}

@@ -83,8 +83,9 @@ public:
 // Replaces the single scattering S of one plane, held in the four matrices
 // of plane (Tf and Tb without the unit transmission), by the plane's
 // matrices M = (I + S/2)(I - S/2)^-1 = 2 (I - S/2)^-1 - I in the block
-// layout above, with the inverse from the library (zgetrf, zgetri: every
-// element is eliminated).  An exactly singular I - S/2 (impossible for
+// layout above.  The inverse by Gauss-Jordan elimination with partial
+// pivoting for one and two beams, from the library (zgetrf, zgetri) for
+// more; both eliminate every element.  An exactly singular I - S/2 (impossible for
 // atoms that absorb or are clear, with propagating waves) makes every
 // element NaN.  work is fitted to plane->N.
 void SolvePlane(CScatterMatrix* plane, CPlaneWork* work);

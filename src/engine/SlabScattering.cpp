@@ -228,9 +228,13 @@ struct CSlabShared::Scratch {
     // back along the light).
     CVector<int> order;
     // ComputeSlabPlanes: the planes of a slab joined so far (made on first
-    // need), and the scratch of SolvePlane.
+    // need), the scratch of SolvePlane, and of a plane solved in the
+    // multipoles of its atoms (r of them, 4 x beams waves): U and V^T (4
+    // beams x r each), the r x r system and its pivots.
     std::unique_ptr<CScatterMatrix> joined;
     CPlaneWork planeWork;
+    CVector<Complex> u, vt, atomSystem;
+    CVector<int> atomPivots;
 
     CScatterMatrix& Joined(int n) {
         if (!joined || joined->N != n) joined = std::make_unique<CScatterMatrix>(n);
@@ -266,10 +270,11 @@ namespace {
 
 // Adds to target the waves that the atoms slab.atoms[atoms[0 .. count)] scatter
 // once (single scattering, no unit transmission), each a working copy of
-// its model prepared with lmax, K and the layer value.
+// its model prepared with lmax, K and the layer value, at its position with
+// z taken from `height` (Angstrom).
 void AddSingleScattering(int lmax, const CSlab& slab, const int* atoms, int count,
-                         double layerValue, Complex K, const CSlabWaves& waves, CSlabShared& shared,
-                         CSlabShared::Scratch& work, CScatterMatrix* target) {
+                         double layerValue, Complex K, double height, const CSlabWaves& waves,
+                         CSlabShared& shared, CSlabShared::Scratch& work, CScatterMatrix* target) {
     const int nbeams = waves.nbeams;
     const int nlm = (lmax + 1) * (lmax + 1);
     CMultipoleAmplitudes& scattered = work.scattered;
@@ -280,7 +285,8 @@ void AddSingleScattering(int lmax, const CSlab& slab, const int* atoms, int coun
         const CWorkingAtom atom(shared, slab.atoms[a]);
         atom->Prepare(lmax, K, layerValue);
         const bool transfer = atom->DependsOnTransfer();
-        const Vec3& r = slab.positions[a];
+        Vec3 r = slab.positions[a];
+        r.z -= height;
         for (int g = 0; g < nbeams; ++g)
             for (int din = 0; din < 2; ++din) {
                 const CMultipoleAmplitudes& incident = waves.incident[2 * g + din];
@@ -310,7 +316,104 @@ void AddSingleScattering(int lmax, const CSlab& slab, const int* atoms, int coun
     }
 }
 
+// The matrices of one plane of the atoms slab.atoms[atoms[0 .. count)] (none
+// of them with a factor that depends on the momentum transfer), at height 0,
+// from the multiple scattering between the atoms: with U the outgoing
+// expansions (row: outgoing wave and polarization; column: atom and
+// multipole, E of l >= 1) and V the scattered multipoles of every incident
+// wave (row: atom and multipole), both with the in-plane phases of the
+// atoms, the single scattering is S = U V, and
+//   M - I = S (I - S/2)^-1 = U (I - V U / 2)^-1 V,
+// a system in the multipoles of the atoms instead of the waves: G = V U
+// carries the waves one atom emits, at the plane's mean of both sides, onto
+// every atom of the plane.  Same M as SolvePlane on S, up to rounding.
+void PlaneInAtomSpace(int lmax, const CSlab& slab, const int* atoms, int count, double layerValue,
+                      Complex K, const CSlabWaves& waves, CSlabShared& shared,
+                      CSlabShared::Scratch& work, CScatterMatrix* target) {
+    const int nbeams = waves.nbeams;
+    const int n = 2 * nbeams, m = 2 * n; // waves and polarizations: W = d n + 2 g + p
+    const int nlm = (lmax + 1) * (lmax + 1), per = nlm - 1, r = count * per;
+    work.u.assign(m * r, Complex());
+    work.vt.assign(m * r, Complex());
+    work.atomSystem.assign(r * r, Complex());
+    work.atomPivots.assign(r, 0);
+    Complex* u = work.u.data();   // m x r
+    Complex* vt = work.vt.data(); // m x r: V transposed, then X transposed
+    CMultipoleAmplitudes& scattered = work.scattered;
+    for (int t = 0; t < count; ++t) {
+        const int a = atoms[t];
+        const CWorkingAtom atom(shared, slab.atoms[a]);
+        atom->Prepare(lmax, K, layerValue);
+        const Vec3& r0 = slab.positions[a];
+        for (int g = 0; g < nbeams; ++g) {
+            const Complex inPlane = waves.kx[g] * r0.x + waves.ky[g] * r0.y;
+            const Complex in = ExpI(inPlane), out = ExpI(-inPlane);
+            for (int d = 0; d < 2; ++d) {
+                const int w = 2 * g + d;
+                for (int i = 0; i < nlm; ++i) {
+                    scattered.E[i] = CAmplitudePair();
+                    scattered.H[i] = CAmplitudePair();
+                }
+                atom->ScatterMultipoles(scattered, waves.incident[w]);
+                const CMultipoleAmplitudes& delta = waves.outgoing[w];
+                for (int p = 0; p < 2; ++p) {
+                    const int W = d * n + 2 * g + p;
+                    for (int i = 1; i < nlm; ++i) {
+                        vt[W * r + t * per + i - 1] = in * scattered.E[i].v[p];
+                        u[W * r + t * per + i - 1] = out * delta.E[i].v[p];
+                    }
+                }
+            }
+        }
+    }
+    // I - G/2 held column by column: (U^T V^T) transposed is G.
+    Complex* system = work.atomSystem.data();
+    LibraryProductGeneral(system, u, true, vt, false, r, r, m);
+    for (int e = 0; e < r * r; ++e)
+        system[e] = -0.5 * system[e];
+    for (int i = 0; i < r; ++i)
+        system[i * r + i] += Complex(1.0);
+    LibraryLuFactorColumns(system, work.atomPivots.data(), r);
+    LibraryLuSolveColumns(system, work.atomPivots.data(), vt, r, m);
+    // Block (dout, din) of M - I: the rows of U of dout times the columns of
+    // X of din.
+    const ComplexMatrix blocks[2][2] = {{target->Tf, target->Rb}, {target->Rf, target->Tb}};
+    for (int dout = 0; dout < 2; ++dout)
+        for (int din = 0; din < 2; ++din)
+            LibraryProductTransposed(blocks[dout][din][0], u + dout * n * r, vt + din * n * r, n, n,
+                                     r);
+    for (int i = 0; i < n; ++i) {
+        target->Tf[i][i] += Complex(1.0);
+        target->Tb[i][i] += Complex(1.0);
+    }
+}
+
+// Moves a plane computed at height 0 to the height z (Angstrom): element
+// (out, in) gains the phase exp(i (q_in,z - q_out,z) z) of the waves'
+// z components.
+void PlaceAtHeight(CScatterMatrix* plane, const CSlabWaves& waves, double z) {
+    if (z == 0.0) return;
+    const int nbeams = waves.nbeams;
+    const ComplexMatrix blocks[2][2] = {{plane->Tf, plane->Rb}, {plane->Rf, plane->Tb}};
+    for (int dout = 0; dout < 2; ++dout)
+        for (int din = 0; din < 2; ++din)
+            for (int gp = 0; gp < nbeams; ++gp)
+                for (int g = 0; g < nbeams; ++g) {
+                    const Complex qz = din == 0 ? waves.kz[g] : -waves.kz[g];
+                    const Complex qzp = dout == 0 ? waves.kz[gp] : -waves.kz[gp];
+                    const Complex phase = ExpI((qz - qzp) * z);
+                    for (int po = 0; po < 2; ++po)
+                        for (int pi = 0; pi < 2; ++pi)
+                            blocks[dout][din][2 * gp + po][2 * g + pi] *= phase;
+                }
+}
+
 } // namespace
+
+bool PlaneInAtomSpace(int atoms, bool transfer, int lmax, int nbeams) {
+    const int r = atoms * ((lmax + 1) * (lmax + 1) - 1);
+    return !transfer && lmax >= 1 && r <= nbeams;
+}
 
 void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Complex K,
                             const double k[3], const CReciprocalLattice& lattice,
@@ -325,8 +428,8 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
         work.order.assign(count, 0);
         for (int a = 0; a < count; ++a)
             work.order[a] = a;
-        AddSingleScattering(lmax, slab, work.order.data(), count, layerValue, K, waves, *shared,
-                            work, target);
+        AddSingleScattering(lmax, slab, work.order.data(), count, layerValue, K, 0.0, waves,
+                            *shared, work, target);
     }
     CSlabWaves::AddUnitTransmission(target);
 }
@@ -358,19 +461,32 @@ void ComputeSlabPlanes(int lmax, const CSlab& slab, double layerValue, Complex K
         return za < zb || (za == zb && a < b);
     });
 
-    // Each plane in place (positions as they are, so every plane is referred
-    // to the slab's reference point on both sides, as the slab is), computed
-    // in target and joined front to back with all multiple reflections.
+    // Each plane computed in target at height 0 (in the multipoles of its
+    // atoms when that is the smaller system, else in the waves), moved to
+    // its height (so it is referred to the slab's reference point on both
+    // sides, as the slab is), and joined front to back with all multiple
+    // reflections.
     bool first = true;
     for (int begin = 0; begin < count;) {
         int end = begin + 1;
         while (end < count &&
                slab.positions[work.order[end]].z == slab.positions[work.order[begin]].z)
             ++end;
-        target->Zero();
-        AddSingleScattering(lmax, slab, work.order.data() + begin, end - begin, layerValue, K,
-                            waves, *shared, work, target);
-        SolvePlane(target, &work.planeWork);
+        const int* atoms = work.order.data() + begin;
+        const double height = slab.positions[atoms[0]].z;
+        bool transfer = false;
+        for (int t = 0; t < end - begin; ++t)
+            transfer = transfer || slab.atoms[atoms[t]]->DependsOnTransfer();
+        if (PlaneInAtomSpace(end - begin, transfer, lmax, lattice.N)) {
+            PlaneInAtomSpace(lmax, slab, atoms, end - begin, layerValue, K, waves, *shared, work,
+                             target);
+        } else {
+            target->Zero();
+            AddSingleScattering(lmax, slab, atoms, end - begin, layerValue, K, height, waves,
+                                *shared, work, target);
+            SolvePlane(target, &work.planeWork);
+        }
+        PlaceAtHeight(target, waves, height);
         const bool only = begin == 0 && end == count;
         if (!only) {
             CScatterMatrix& joined = work.Joined(n);

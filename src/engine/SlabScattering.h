@@ -213,12 +213,14 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
 
 // Slab matrices with the multiple scattering between all its atoms solved
 // within the beam basis (modes NONE and LAYER).  The atoms are taken as
-// planes, the atoms of one height z; each plane's single scattering (as in
-// ComputeSlabIndependent, the atoms at their positions) becomes the plane's
-// matrices (I + S/2)(I - S/2)^-1 (SolvePlane, PlaneScattering.h: the atoms
-// driven by the field at the plane, the incident waves and their own), and
-// the planes are joined front to back along the light with all multiple
-// reflections (PairLayers with the given product).  For atoms without
+// planes, the atoms of one height z; each plane's single scattering S (as in
+// ComputeSlabIndependent) becomes the plane's matrices (I + S/2)(I - S/2)^-1
+// (PlaneScattering.h: the atoms driven by the field at the plane, the
+// incident waves and their own), solved in the waves (SolvePlane) or, the
+// smaller system where the factors do not depend on the momentum transfer,
+// in the multipoles of the plane's atoms (PlaneInAtomSpace); the planes are
+// joined front to back along the light with all multiple reflections
+// (PairLayers with the given product).  For atoms without
 // absorption the slab conserves flux exactly (propagating beams, volume
 // correction on).  Without the volume correction every scattered amplitude
 // (the matrices less the unit transmission) is then multiplied by the z
@@ -228,6 +230,14 @@ void ComputeSlabPlanes(int lmax, const CSlab& slab, double layerValue, Complex K
                        const CReciprocalLattice& lattice, bool volumeCorrection,
                        CScatterMatrix* target, CSlabShared* shared = nullptr,
                        EMatrixProduct product = EMatrixProduct::kFull);
+
+// Whether ComputeSlabPlanes solves a plane of `atoms` atoms in their
+// multipoles (E of l = 1 ... lmax for each atom) rather than in the 4 x
+// nbeams waves: when none of them has a factor that depends on the momentum
+// transfer and the atoms' system is at most a quarter of the waves' (it
+// then takes less time and less memory: 4 x beams x r numbers twice and r x
+// r, against (4 x beams)^2 in the waves).
+bool PlaneInAtomSpace(int atoms, bool transfer, int lmax, int nbeams);
 
 // Slab matrices with multiple scattering inside every atom's sublattice (mode
 // INTERATOMIC): each atom and its periodic images (one per cell) scatter with

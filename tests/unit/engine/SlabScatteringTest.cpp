@@ -4,6 +4,8 @@
 // waves and lattice sums shared by the slabs of one light.
 #include "physics/engine_stack/FilmFixture.h"
 
+#include "atoms/TensorAtoms.h"
+#include "engine/PlaneScattering.h"
 #include "engine/SlabScattering.h"
 #include "engine/WaveFunctions.h"
 
@@ -260,4 +262,47 @@ TEST(SlabRoutines, SharedWavesAndLatticeSumsAreComputedOncePerLight) {
             EXPECT_EQ(shared.LatticeComputations(), lattices);
         }
     }
+}
+
+// A plane (atoms of one height) is its single scattering S turned into
+// (I + S/2)(I - S/2)^-1, whether the routine solves it in the waves or in
+// the multipoles of its atoms: both against SolvePlane on the single
+// scattering of the independent routine, for one to 13 beams, one or two
+// atoms (scalar and magnetic), LMAX 1 and 2.
+TEST(SlabRoutines, PlaneInWavesOrAtomsIsTheSolvedSingleScattering) {
+    CScatteringFactorAtom scalar(Complex(26.0, -3.5));
+    CMagneticAtom magnetic(Complex(-10.0, -30.0), Complex(5.0, -10.0), 0.7, 1.2);
+    int atomSpace = 0, waveSpace = 0;
+    for (double radius : {0.0, 2.5, 4.5})
+        for (int atoms : {1, 2})
+            for (int lmax : {1, 2}) {
+                SlabCase s;
+                s.lattice.SetLattice({3.0, 0.0}, {0.0, 3.2}, 3.0);
+                if (radius > 0.0) s.lattice.SetRadius(radius);
+                const int n = 2 * s.lattice.N;
+                CSlab slab;
+                AddAtomToSlab(slab, &scalar, Vec3{0.2, 0.1, 0.3});
+                if (atoms == 2) AddAtomToSlab(slab, &magnetic, Vec3{1.4, 1.1, 0.3});
+                (PlaneInAtomSpace(atoms, false, lmax, s.lattice.N) ? atomSpace : waveSpace)++;
+                CScatterMatrix planes(n), single(n);
+                ComputeSlabPlanes(lmax, slab, 1.0, Complex(4.05), s.k, s.lattice, true, &planes);
+                ComputeSlabIndependent(lmax, slab, 1.0, Complex(4.05), s.k, s.lattice, true,
+                                       &single);
+                for (int i = 0; i < n; ++i) {
+                    single.Tf[i][i] -= Complex(1.0);
+                    single.Tb[i][i] -= Complex(1.0);
+                }
+                CPlaneWork work;
+                SolvePlane(&single, &work);
+                const ComplexMatrix a[4] = {planes.Tf, planes.Rf, planes.Rb, planes.Tb};
+                const ComplexMatrix b[4] = {single.Tf, single.Rf, single.Rb, single.Tb};
+                for (int m = 0; m < 4; ++m)
+                    for (int i = 0; i < n; ++i)
+                        for (int j = 0; j < n; ++j)
+                            EXPECT_LT(Modulus(a[m][i][j] - b[m][i][j]), 1e-14)
+                                << s.lattice.N << " beams, " << atoms << " atoms, lmax " << lmax
+                                << ", matrix " << m << " element " << i << "," << j;
+            }
+    EXPECT_GT(atomSpace, 0);
+    EXPECT_GT(waveSpace, 0);
 }
