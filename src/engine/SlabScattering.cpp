@@ -327,9 +327,10 @@ void AddSingleScattering(int lmax, const CSlab& slab, const int* atoms, int coun
 // a system in the multipoles of the atoms instead of the waves: G = V U
 // carries the waves one atom emits, at the plane's mean of both sides, onto
 // every atom of the plane.  Same M as SolvePlane on S, up to rounding.
-void PlaneInAtomSpace(int lmax, const CSlab& slab, const int* atoms, int count, double layerValue,
-                      Complex K, const CSlabWaves& waves, CSlabShared& shared,
-                      CSlabShared::Scratch& work, CScatterMatrix* target) {
+void SolvePlaneInAtomSpace(int lmax, const CSlab& slab, const int* atoms, int count,
+                           double layerValue, Complex K, const CSlabWaves& waves,
+                           CSlabShared& shared, CSlabShared::Scratch& work,
+                           CScatterMatrix* target) {
     const int nbeams = waves.nbeams;
     const int n = 2 * nbeams, m = 2 * n; // waves and polarizations: W = d n + 2 g + p
     const int nlm = (lmax + 1) * (lmax + 1), per = nlm - 1, r = count * per;
@@ -478,8 +479,8 @@ void ComputeSlabPlanes(int lmax, const CSlab& slab, double layerValue, Complex K
         for (int t = 0; t < end - begin; ++t)
             transfer = transfer || slab.atoms[atoms[t]]->DependsOnTransfer();
         if (PlaneInAtomSpace(end - begin, transfer, lmax, lattice.N)) {
-            PlaneInAtomSpace(lmax, slab, atoms, end - begin, layerValue, K, waves, *shared, work,
-                             target);
+            SolvePlaneInAtomSpace(lmax, slab, atoms, end - begin, layerValue, K, waves, *shared,
+                                  work, target);
         } else {
             target->Zero();
             AddSingleScattering(lmax, slab, atoms, end - begin, layerValue, K, height, waves,
