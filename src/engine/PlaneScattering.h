@@ -44,9 +44,9 @@
 //   S'(w', w) = -2 pi i r_e (e_w' . F . e_w) exp(i (q - q').r) / (A sqrt(kz kz'))
 // summed over the atoms (F the factor tensor of an atom at r, q and q' the
 // wave vectors and e the real polarization vectors of w and w', A the cell
-// area).  For atoms without absorption
-// (real scalar factors, Hermitian tensors) S' is anti-Hermitian, so
-// M' = (I + S'/2)(I - S'/2)^-1 is unitary (a Cayley transform): the plane
+// area).  For atoms without absorption (real scalar factors, Hermitian
+// tensors) S' is anti-Hermitian, so M' = K^1/2 M K^-1/2 =
+// (I + S'/2)(I - S'/2)^-1 is unitary (a Cayley transform): the plane
 // conserves flux exactly, |r|^2 + |t|^2 = 1 for every beam set, polarization
 // and tensor.  With absorption the Hermitian part of S' is negative
 // semi-definite and the plane takes flux, never adds it.  The single
