@@ -15,6 +15,8 @@ extern "C" {
 void zgetrf_(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
 void zgetrs_(const char* trans, const int* n, const int* nrhs, const void* a, const int* lda,
              const int* ipiv, void* b, const int* ldb, int* info, std::size_t transLength);
+void zgetri_(const int* n, void* a, const int* lda, const int* ipiv, void* work, const int* lwork,
+             int* info);
 void openblas_set_num_threads(int threads);
 }
 
@@ -82,4 +84,51 @@ void LibraryLuSolve(ComplexMatrix a, const int* pivot, ComplexMatrix b, int n) {
     int size = n, info = 0;
     const char notTransposed = 'N';
     zgetrs_(&notTransposed, &size, &size, a[0], &size, pivot, b[0], &size, &info, 1);
+}
+
+int LibraryInverseWorkSize(int n) {
+    if (n <= 0) return 1;
+    PrepareLibrary();
+    int size = n, query = -1, info = 0;
+    Complex optimal;
+    zgetri_(&size, nullptr, &size, nullptr, &optimal, &query, &info);
+    const int wanted = static_cast<int>(optimal.re);
+    return wanted > n ? wanted : n;
+}
+
+int LibraryInvert(ComplexMatrix a, int* pivot, Complex* work, int workSize, int n) {
+    if (n <= 0) return 0;
+    PrepareLibrary();
+    int size = n, info = 0;
+    zgetrf_(&size, &size, a[0], &size, pivot, &info);
+    if (info != 0) return info;
+    int lwork = workSize;
+    zgetri_(&size, a[0], &size, pivot, work, &lwork, &info);
+    return info;
+}
+
+void LibraryProductGeneral(Complex* c, const Complex* a, bool transposeA, const Complex* b,
+                           bool transposeB, int m, int n, int k) {
+    if (m <= 0 || n <= 0) return;
+    PrepareLibrary();
+    const Complex one(1.0), zero(0.0);
+    cblas_zgemm(CblasRowMajor, transposeA ? CblasTrans : CblasNoTrans,
+                transposeB ? CblasTrans : CblasNoTrans, m, n, k, &one, a, transposeA ? m : k, b,
+                transposeB ? k : n, &zero, c, n);
+}
+
+int LibraryLuFactorColumns(Complex* a, int* pivot, int n) {
+    if (n <= 0) return 0;
+    PrepareLibrary();
+    int size = n, info = 0;
+    zgetrf_(&size, &size, a, &size, pivot, &info);
+    return info;
+}
+
+void LibraryLuSolveColumns(const Complex* a, const int* pivot, Complex* b, int n, int count) {
+    if (n <= 0 || count <= 0) return;
+    PrepareLibrary();
+    int size = n, columns = count, info = 0;
+    const char notTransposed = 'N';
+    zgetrs_(&notTransposed, &size, &columns, a, &size, pivot, b, &size, &info, 1);
 }

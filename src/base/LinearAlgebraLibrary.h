@@ -52,3 +52,32 @@ int LibraryLuFactor(ComplexMatrix a, int* pivot, int n);
 // LibraryLuFactor (zgetrs); B and X are held column by column in b (column j
 // of B at b[j]).
 void LibraryLuSolve(ComplexMatrix a, const int* pivot, ComplexMatrix b, int n);
+
+// The work size (complex values, at least N) LibraryInvert runs fastest with
+// for N x N matrices (zgetri's own answer).
+int LibraryInverseWorkSize(int n);
+
+// Replaces the N x N matrix in a by its inverse (zgetrf, zgetri), in either
+// storage: the inverse of the transpose is the transpose of the inverse, so
+// a matrix held row by row comes back as its inverse held row by row.
+// pivot: N entries; work: workSize >= N values of scratch.  Returns 0, or
+// the 1-based index of the first pivot that is exactly zero (a holds its LU
+// factors then, no inverse).
+int LibraryInvert(ComplexMatrix a, int* pivot, Complex* work, int workSize, int n);
+
+// C = op(A) op(B) for contiguous row-major matrices (zgemm), op the
+// transpose (not conjugated) when the flag is set: C is m x n, op(A) m x k
+// and op(B) k x n (so A is held as k x m when transposed, B as n x k).  C
+// must not alias A or B.
+void LibraryProductGeneral(Complex* c, const Complex* a, bool transposeA, const Complex* b,
+                           bool transposeB, int m, int n, int k);
+
+// LibraryLuFactor for an N x N matrix M held column by column in the
+// contiguous array a (element (i, j) at a[j N + i]).
+int LibraryLuFactorColumns(Complex* a, int* pivot, int n);
+
+// Solves M X = B for `count` right-hand sides with the factorisation of
+// LibraryLuFactorColumns (zgetrs); b holds the columns of B one after
+// another (N values each, column j at b + j N), and they become the columns
+// of X.
+void LibraryLuSolveColumns(const Complex* a, const int* pivot, Complex* b, int n, int count);

@@ -205,9 +205,12 @@ void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& sl
         ComputeSlabInteratomic(model.lmax, slab, K, light.k, model.lattice,
                                model.gaunt ? model.gaunt->Data() : nullptr, model.volumeCorrection,
                                out, shared);
-    else
+    else if (model.mode.scattering == EScattering::kKinematic)
         ComputeSlabIndependent(model.lmax, slab, layerValue, K, light.k, model.lattice,
                                model.volumeCorrection, out, shared);
+    else
+        ComputeSlabPlanes(model.lmax, slab, layerValue, K, light.k, model.lattice,
+                          model.volumeCorrection, out, shared, model.mode.product);
     out->frontOffset = 0.0;
     out->backOffset = 0.0;
     ShiftReferencePlanes(out, slab.dL, slab.dR, beams);

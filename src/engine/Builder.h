@@ -98,7 +98,8 @@ bool BuildStructureMatrix(const CModel& model, const CLight& light, const CStruc
 
 // The matrices of one slab occurrence with layer value w, its reference
 // planes moved to its faces (dL in front, dR behind): the interatomic routine
-// in mode INTERATOMIC, the independent-atom routine otherwise.  out has
+// in mode INTERATOMIC, single scattering (ComputeSlabIndependent) in mode
+// KINEMATIC, the planes of the slab (ComputeSlabPlanes) in NONE and LAYER.  out has
 // dimension 2 x beams and gets the offsets dL.z, dR.z.
 void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& slab,
                        double layerValue, const BeamWaveVectors& beams, CScatterMatrix* out,

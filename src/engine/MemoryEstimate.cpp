@@ -2,11 +2,13 @@
 
 #include "base/Complex.h"
 #include "engine/Model.h"
+#include "engine/SlabScattering.h"
 #include "setup/CLayerSpec.h"
 #include "setup/Structure.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
@@ -71,6 +73,38 @@ Bytes ExpandedLength(const CStructure& s, uint32_t begin, uint32_t end, Bytes li
     return std::min(length, limit);
 }
 
+// The scratch the planes of the slabs need (ComputeSlabPlanes): whether some
+// plane is solved in the waves, the largest system of a plane solved in the
+// multipoles of its atoms, and whether some slab has atoms at several heights.
+struct PlaneScratch {
+    bool waves = false;
+    Bytes atomSystem = 0;
+    bool severalHeights = false;
+};
+
+PlaneScratch PlanesOf(const CModel& model) {
+    PlaneScratch p;
+    const int multipoles = (model.lmax + 1) * (model.lmax + 1) - 1;
+    for (const CSlab& slab : model.slabs) {
+        // The atoms of each height, and whether one of them depends on q.
+        std::map<double, std::pair<int, bool>> planes;
+        for (int a = 0; a < slab.atoms.size(); ++a) {
+            std::pair<int, bool>& plane = planes[slab.positions[a].z];
+            ++plane.first;
+            plane.second = plane.second || slab.atoms[a]->DependsOnTransfer();
+        }
+        p.severalHeights = p.severalHeights || planes.size() > 1;
+        for (const auto& plane : planes) {
+            const int atoms = plane.second.first;
+            if (PlaneInAtomSpace(atoms, plane.second.second, model.lmax, model.lattice.N))
+                p.atomSystem = std::max(p.atomSystem, Bytes(atoms) * multipoles);
+            else
+                p.waves = true;
+        }
+    }
+    return p;
+}
+
 // The waves of the beams, the slab scratch and, in the INTERATOMIC mode,
 // its arrays and lattice tables (engine/SlabScattering.cpp).
 Bytes SlabShared(const CModel& model) {
@@ -79,6 +113,22 @@ Bytes SlabShared(const CModel& model) {
     // A multipole expansion: E and H, one pair of complex numbers per (l, m).
     const Bytes expansion = 2 * (multipoles * 2 * kComplex + kBlockOverhead) + kBlockOverhead;
     Bytes bytes = 4 * beams * expansion + 3 * beams * kComplex + 2 * beams * kComplex;
+    if (model.mode.scattering == EScattering::kNone ||
+        model.mode.scattering == EScattering::kLayer) {
+        // ComputeSlabPlanes: for planes solved in the waves the 2N x 2N
+        // system of SolvePlane, its pivots and the library's work array (2N x
+        // 64 at most); for planes solved in the multipoles of their r atoms
+        // U and V^T (2N x r each) and the r x r system; where a slab has atoms
+        // at several heights the planes joined so far (paired into).
+        const Bytes n = 2 * beams;
+        const PlaneScratch planes = PlanesOf(model);
+        if (planes.waves)
+            bytes +=
+                Matrix(2 * n) + 2 * n * sizeof(int) + 2 * n * 64 * kComplex + 3 * kBlockOverhead;
+        const Bytes r = planes.atomSystem;
+        if (r > 0) bytes += (4 * n * r + r * r) * kComplex + r * sizeof(int) + 4 * kBlockOverhead;
+        if (planes.severalHeights) bytes += PairedPiece(n);
+    }
     if (model.Interatomic()) {
         const Bytes block = Bytes(model.lmax) * (model.lmax + 2);
         bytes += 2 * block * 4 * beams * kComplex;     // right-hand sides

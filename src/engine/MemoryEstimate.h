@@ -19,10 +19,12 @@
 //     layer has a rough face;
 //   - the waves of the beams (an incident and an outgoing multipole
 //     expansion of (LMAX+1)^2 pairs for each of 4 x beams waves), the slab
-//     scratch (in the INTERATOMIC mode four arrays of 4 x beams x LMAX
-//     (LMAX+2) and one of 16 beams^2 complex numbers, as large as four slab
-//     matrices) and the lattice tables of that mode, which depend on LMAX
-//     only;
+//     scratch (in the modes NONE and LAYER a 2N x 2N matrix for planes
+//     solved in the waves, two 2N x r arrays and an r x r matrix for planes
+//     of r atom multipoles solved in those, and a piece paired into where a
+//     slab has atoms at several heights; in the INTERATOMIC mode four arrays of 4 x beams x LMAX
+//     (LMAX+2) and one of 16 beams^2 complex numbers, as large as four slab matrices) and the
+//     lattice tables of that mode, which depend on LMAX only;
 //   - the vectors of the beams, the intensities and the fields, linear in
 //     the beams.
 // Every count is rounded up (all depths allocated, every piece paired into

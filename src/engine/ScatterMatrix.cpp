@@ -167,12 +167,15 @@ void PairSinglePass(CScatterMatrix* a, const CScatterMatrix& b, EMatrixProduct m
     std::swap(a->Tb, w[1]);
 }
 
-void PairMultiple(CScatterMatrix* a, const CScatterMatrix& b, EMatrixProduct mode) {
-    DoubleLayers(KernelFor(mode, a->N), &a->Tf, &a->Rb, &a->Rf, &a->Tb, b.Tf, b.Rb, b.Rf, b.Tb,
+} // namespace
+
+void PairLayers(CScatterMatrix* a, const CScatterMatrix& b, EMatrixProduct product) {
+    if (a->N != b.N) Fail("Error in PAIR: Dimensions do not match.");
+    if (a->N <= 0) return;
+    a->EnsureWork();
+    DoubleLayers(KernelFor(product, a->N), &a->Tf, &a->Rb, &a->Rf, &a->Tb, b.Tf, b.Rb, b.Rf, b.Tb,
                  a->work, a->pivots.data(), a->column.data(), a->N);
 }
-
-} // namespace
 
 void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams,
           CPairMode mode) {
@@ -189,8 +192,7 @@ void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& bea
         break;
     case EScattering::kLayer:
     case EScattering::kInteratomic:
-        a->EnsureWork();
-        PairMultiple(a, b, mode.product);
+        PairLayers(a, b, mode.product);
         break;
     }
 }

@@ -94,6 +94,11 @@ void ShiftReferencePlanes(CScatterMatrix* piece, const Vec3& dF, const Vec3& dB,
 void PAIR(CScatterMatrix* a, const CScatterMatrix& b, const BeamWaveVectors& beams,
           CPairMode mode = CPairMode());
 
+// Appends piece B behind stack A with all multiple reflections (the pairing
+// of PAIR in the LAYER mode), by the kernel the product chooses.  B may be A.
+void PairLayers(CScatterMatrix* a, const CScatterMatrix& b,
+                EMatrixProduct product = EMatrixProduct::kFull);
+
 // Replaces the piece by n copies of itself, front to back, by repeated
 // doubling (about 2 log2(n) pairings) in the mode.  n < 1 leaves it unchanged.
 // power: a matrix of the piece's dimension for the doublings (overwritten),

@@ -5,11 +5,13 @@
 #include "base/Error.h"
 #include "base/LinearAlgebraLibrary.h"
 #include "engine/LatticeSums.h"
+#include "engine/PlaneScattering.h"
 #include "engine/ScatterMatrix.h"
 #include "engine/WaveFunctions.h"
 #include "setup/CReciprocalLattice.h"
 #include "setup/CSlab.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +224,22 @@ struct CSlabShared::Scratch {
     // Interatomic mode: the scattered amplitude of every pair of waves and
     // polarizations (4 x beams rows and columns).
     CVector<Complex> amplitudes;
+    // The atoms in the order they are taken (ComputeSlabPlanes: front to
+    // back along the light).
+    CVector<int> order;
+    // ComputeSlabPlanes: the planes of a slab joined so far (made on first
+    // need), the scratch of SolvePlane, and of a plane solved in the
+    // multipoles of its atoms (r of them, 4 x beams waves): U and V^T (4
+    // beams x r each), the r x r system and its pivots.
+    std::unique_ptr<CScatterMatrix> joined;
+    CPlaneWork planeWork;
+    CVector<Complex> u, vt, atomSystem;
+    CVector<int> atomPivots;
+
+    CScatterMatrix& Joined(int n) {
+        if (!joined || joined->N != n) joined = std::make_unique<CScatterMatrix>(n);
+        return *joined;
+    }
 };
 
 CSlabShared::Scratch& CSlabShared::Work(int lmax, int nbeams, bool interatomic) {
@@ -248,55 +266,257 @@ CSlabShared::Scratch& CSlabShared::Work(int lmax, int nbeams, bool interatomic) 
     return s;
 }
 
+namespace {
+
+// Adds to target the waves that the atoms slab.atoms[atoms[0 .. count)] scatter
+// once (single scattering, no unit transmission), each a working copy of
+// its model prepared with lmax, K and the layer value, at its position with
+// z taken from `height` (Angstrom).
+void AddSingleScattering(int lmax, const CSlab& slab, const int* atoms, int count,
+                         double layerValue, Complex K, double height, const CSlabWaves& waves,
+                         CSlabShared& shared, CSlabShared::Scratch& work, CScatterMatrix* target) {
+    const int nbeams = waves.nbeams;
+    const int nlm = (lmax + 1) * (lmax + 1);
+    CMultipoleAmplitudes& scattered = work.scattered;
+    CVector<Complex>& correction = work.correction;
+    const int dipoleEnd = lmax >= 1 ? 4 : 1; // entries of l = 1: 1 ... 3
+    for (int n = 0; n < count; ++n) {
+        const int a = atoms[n];
+        const CWorkingAtom atom(shared, slab.atoms[a]);
+        atom->Prepare(lmax, K, layerValue);
+        const bool transfer = atom->DependsOnTransfer();
+        Vec3 r = slab.positions[a];
+        r.z -= height;
+        for (int g = 0; g < nbeams; ++g)
+            for (int din = 0; din < 2; ++din) {
+                const CMultipoleAmplitudes& incident = waves.incident[2 * g + din];
+                for (int i = 0; i < nlm; ++i) {
+                    scattered.E[i] = CAmplitudePair();
+                    scattered.H[i] = CAmplitudePair();
+                }
+                atom->ScatterMultipoles(scattered, incident);
+                if (transfer)
+                    for (int out = 0; out < 2 * nbeams; ++out)
+                        correction[out] =
+                            atom->TransferCorrection(waves.Transfer(2 * g + din, out));
+                waves.AddScattered(target, r, g, din,
+                                   [&](const CMultipoleAmplitudes& delta, int out, int po, int pi) {
+                                       Complex sum;
+                                       for (int i = 1; i < nlm; ++i)
+                                           sum += delta.E[i].v[po] * scattered.E[i].v[pi];
+                                       if (transfer) {
+                                           Complex dipole;
+                                           for (int i = 1; i < dipoleEnd; ++i)
+                                               dipole += delta.E[i].v[po] * incident.E[i].v[pi];
+                                           sum += correction[out] * dipole;
+                                       }
+                                       return sum;
+                                   });
+            }
+    }
+}
+
+// The matrices of one plane of the atoms slab.atoms[atoms[0 .. count)] (none
+// of them with a factor that depends on the momentum transfer), at height 0,
+// from the multiple scattering between the atoms: with U the outgoing
+// expansions (row: outgoing wave and polarization; column: atom and
+// multipole, E of l >= 1) and V the scattered multipoles of every incident
+// wave (row: atom and multipole), both with the in-plane phases of the
+// atoms, the single scattering is S = U V, and
+//   M - I = S (I - S/2)^-1 = U (I - V U / 2)^-1 V,
+// a system in the multipoles of the atoms instead of the waves: G = V U
+// carries the waves one atom emits, at the plane's mean of both sides, onto
+// every atom of the plane.  Same M as SolvePlane on S, up to rounding.
+void SolvePlaneInAtomSpace(int lmax, const CSlab& slab, const int* atoms, int count,
+                           double layerValue, Complex K, const CSlabWaves& waves,
+                           CSlabShared& shared, CSlabShared::Scratch& work,
+                           CScatterMatrix* target) {
+    const int nbeams = waves.nbeams;
+    const int n = 2 * nbeams, m = 2 * n; // waves and polarizations: W = d n + 2 g + p
+    const int nlm = (lmax + 1) * (lmax + 1), per = nlm - 1, r = count * per;
+    work.u.assign(m * r, Complex());
+    work.vt.assign(m * r, Complex());
+    work.atomSystem.assign(r * r, Complex());
+    work.atomPivots.assign(r, 0);
+    Complex* u = work.u.data();   // m x r
+    Complex* vt = work.vt.data(); // m x r: V transposed, then X transposed
+    CMultipoleAmplitudes& scattered = work.scattered;
+    for (int t = 0; t < count; ++t) {
+        const int a = atoms[t];
+        const CWorkingAtom atom(shared, slab.atoms[a]);
+        atom->Prepare(lmax, K, layerValue);
+        const Vec3& r0 = slab.positions[a];
+        for (int g = 0; g < nbeams; ++g) {
+            const Complex inPlane = waves.kx[g] * r0.x + waves.ky[g] * r0.y;
+            const Complex in = ExpI(inPlane), out = ExpI(-inPlane);
+            for (int d = 0; d < 2; ++d) {
+                const int w = 2 * g + d;
+                for (int i = 0; i < nlm; ++i) {
+                    scattered.E[i] = CAmplitudePair();
+                    scattered.H[i] = CAmplitudePair();
+                }
+                atom->ScatterMultipoles(scattered, waves.incident[w]);
+                const CMultipoleAmplitudes& delta = waves.outgoing[w];
+                for (int p = 0; p < 2; ++p) {
+                    const int W = d * n + 2 * g + p;
+                    for (int i = 1; i < nlm; ++i) {
+                        vt[W * r + t * per + i - 1] = in * scattered.E[i].v[p];
+                        u[W * r + t * per + i - 1] = out * delta.E[i].v[p];
+                    }
+                }
+            }
+        }
+    }
+    // I - G/2 held column by column: (U^T V^T) transposed is G.
+    Complex* system = work.atomSystem.data();
+    LibraryProductGeneral(system, u, true, vt, false, r, r, m);
+    for (int e = 0; e < r * r; ++e)
+        system[e] = -0.5 * system[e];
+    for (int i = 0; i < r; ++i)
+        system[i * r + i] += Complex(1.0);
+    LibraryLuFactorColumns(system, work.atomPivots.data(), r);
+    LibraryLuSolveColumns(system, work.atomPivots.data(), vt, r, m);
+    // Block (dout, din) of M - I: the rows of U of dout times the columns of
+    // X of din.
+    const ComplexMatrix blocks[2][2] = {{target->Tf, target->Rb}, {target->Rf, target->Tb}};
+    for (int dout = 0; dout < 2; ++dout)
+        for (int din = 0; din < 2; ++din)
+            LibraryProductTransposed(blocks[dout][din][0], u + dout * n * r, vt + din * n * r, n, n,
+                                     r);
+    for (int i = 0; i < n; ++i) {
+        target->Tf[i][i] += Complex(1.0);
+        target->Tb[i][i] += Complex(1.0);
+    }
+}
+
+// Moves a plane computed at height 0 to the height z (Angstrom): element
+// (out, in) gains the phase exp(i (q_in,z - q_out,z) z) of the waves'
+// z components.
+void PlaceAtHeight(CScatterMatrix* plane, const CSlabWaves& waves, double z) {
+    if (z == 0.0) return;
+    const int nbeams = waves.nbeams;
+    const ComplexMatrix blocks[2][2] = {{plane->Tf, plane->Rb}, {plane->Rf, plane->Tb}};
+    for (int dout = 0; dout < 2; ++dout)
+        for (int din = 0; din < 2; ++din)
+            for (int gp = 0; gp < nbeams; ++gp)
+                for (int g = 0; g < nbeams; ++g) {
+                    const Complex qz = din == 0 ? waves.kz[g] : -waves.kz[g];
+                    const Complex qzp = dout == 0 ? waves.kz[gp] : -waves.kz[gp];
+                    const Complex phase = ExpI((qz - qzp) * z);
+                    for (int po = 0; po < 2; ++po)
+                        for (int pi = 0; pi < 2; ++pi)
+                            blocks[dout][din][2 * gp + po][2 * g + pi] *= phase;
+                }
+}
+
+} // namespace
+
+bool PlaneInAtomSpace(int atoms, bool transfer, int lmax, int nbeams) {
+    const int r = atoms * ((lmax + 1) * (lmax + 1) - 1);
+    return !transfer && lmax >= 1 && r <= nbeams;
+}
+
 void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Complex K,
                             const double k[3], const CReciprocalLattice& lattice,
                             bool volumeCorrection, CScatterMatrix* target, CSlabShared* shared) {
     target->Zero();
-    const int nbeams = lattice.N;
-    const int nlm = (lmax + 1) * (lmax + 1);
-    if (slab.atoms.size() > 0) {
+    const int count = slab.atoms.size();
+    if (count > 0) {
         std::unique_ptr<CSlabShared> local;
         if (shared == nullptr) shared = (local = std::make_unique<CSlabShared>()).get();
         const CSlabWaves& waves = shared->Waves(lmax, K, k, lattice, volumeCorrection);
-        CSlabShared::Scratch& work = shared->Work(lmax, nbeams, false);
-        CMultipoleAmplitudes& scattered = work.scattered;
-        CVector<Complex>& correction = work.correction;
-        const int dipoleEnd = lmax >= 1 ? 4 : 1; // entries of l = 1: 1 ... 3
-        for (int a = 0; a < slab.atoms.size(); ++a) {
-            const CWorkingAtom atom(*shared, slab.atoms[a]);
-            atom->Prepare(lmax, K, layerValue);
-            const bool transfer = atom->DependsOnTransfer();
-            const Vec3& r = slab.positions[a];
-            for (int g = 0; g < nbeams; ++g)
-                for (int din = 0; din < 2; ++din) {
-                    const CMultipoleAmplitudes& incident = waves.incident[2 * g + din];
-                    for (int i = 0; i < nlm; ++i) {
-                        scattered.E[i] = CAmplitudePair();
-                        scattered.H[i] = CAmplitudePair();
-                    }
-                    atom->ScatterMultipoles(scattered, incident);
-                    if (transfer)
-                        for (int out = 0; out < 2 * nbeams; ++out)
-                            correction[out] =
-                                atom->TransferCorrection(waves.Transfer(2 * g + din, out));
-                    waves.AddScattered(
-                        target, r, g, din,
-                        [&](const CMultipoleAmplitudes& delta, int out, int po, int pi) {
-                            Complex sum;
-                            for (int i = 1; i < nlm; ++i)
-                                sum += delta.E[i].v[po] * scattered.E[i].v[pi];
-                            if (transfer) {
-                                Complex dipole;
-                                for (int i = 1; i < dipoleEnd; ++i)
-                                    dipole += delta.E[i].v[po] * incident.E[i].v[pi];
-                                sum += correction[out] * dipole;
-                            }
-                            return sum;
-                        });
+        CSlabShared::Scratch& work = shared->Work(lmax, lattice.N, false);
+        work.order.assign(count, 0);
+        for (int a = 0; a < count; ++a)
+            work.order[a] = a;
+        AddSingleScattering(lmax, slab, work.order.data(), count, layerValue, K, 0.0, waves,
+                            *shared, work, target);
+    }
+    CSlabWaves::AddUnitTransmission(target);
+}
+
+void ComputeSlabPlanes(int lmax, const CSlab& slab, double layerValue, Complex K, const double k[3],
+                       const CReciprocalLattice& lattice, bool volumeCorrection,
+                       CScatterMatrix* target, CSlabShared* shared, EMatrixProduct product) {
+    const int count = slab.atoms.size();
+    if (count == 0) {
+        target->SetIdentity();
+        return;
+    }
+    std::unique_ptr<CSlabShared> local;
+    if (shared == nullptr) shared = (local = std::make_unique<CSlabShared>()).get();
+    // The physical amplitudes (with 1/kz'), which the field at the planes
+    // needs; without the volume correction they are rescaled at the end.
+    const CSlabWaves& waves = shared->Waves(lmax, K, k, lattice, true);
+    CSlabShared::Scratch& work = shared->Work(lmax, lattice.N, false);
+    const int n = 2 * lattice.N;
+
+    // The atoms front to back along the light (ties by list order); a plane
+    // is a run of atoms at one height.
+    const double along = k[2] < 0.0 ? -1.0 : 1.0;
+    work.order.assign(count, 0);
+    for (int a = 0; a < count; ++a)
+        work.order[a] = a;
+    std::sort(work.order.begin(), work.order.end(), [&](int a, int b) {
+        const double za = along * slab.positions[a].z, zb = along * slab.positions[b].z;
+        return za < zb || (za == zb && a < b);
+    });
+
+    // Each plane computed in target at height 0 (in the multipoles of its
+    // atoms when that is the smaller system, else in the waves), moved to
+    // its height (so it is referred to the slab's reference point on both
+    // sides, as the slab is), and joined front to back with all multiple
+    // reflections.
+    bool first = true;
+    for (int begin = 0; begin < count;) {
+        int end = begin + 1;
+        while (end < count &&
+               slab.positions[work.order[end]].z == slab.positions[work.order[begin]].z)
+            ++end;
+        const int* atoms = work.order.data() + begin;
+        const double height = slab.positions[atoms[0]].z;
+        bool transfer = false;
+        for (int t = 0; t < end - begin; ++t)
+            transfer = transfer || slab.atoms[atoms[t]]->DependsOnTransfer();
+        if (PlaneInAtomSpace(end - begin, transfer, lmax, lattice.N)) {
+            SolvePlaneInAtomSpace(lmax, slab, atoms, end - begin, layerValue, K, waves, *shared,
+                                  work, target);
+        } else {
+            target->Zero();
+            AddSingleScattering(lmax, slab, atoms, end - begin, layerValue, K, height, waves,
+                                *shared, work, target);
+            SolvePlane(target, &work.planeWork);
+        }
+        PlaceAtHeight(target, waves, height);
+        const bool only = begin == 0 && end == count;
+        if (!only) {
+            CScatterMatrix& joined = work.Joined(n);
+            if (first)
+                joined = *target;
+            else
+                PairLayers(&joined, *target, product);
+            if (end == count) *target = joined;
+        }
+        first = false;
+        begin = end;
+    }
+
+    if (!volumeCorrection) {
+        // Every scattered amplitude times the z component of its outgoing
+        // wave vector (signed as the wave travels), as the single scattering
+        // gives it without the factor 1/kz'.
+        for (int gp = 0; gp < lattice.N; ++gp) {
+            const Complex kz = waves.kz[gp];
+            for (int i = 2 * gp; i < 2 * gp + 2; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const Complex unit(i == j ? 1.0 : 0.0);
+                    target->Tf[i][j] = unit + kz * (target->Tf[i][j] - unit);
+                    target->Rb[i][j] = kz * target->Rb[i][j];
+                    target->Rf[i][j] = -(kz * target->Rf[i][j]);
+                    target->Tb[i][j] = unit - kz * (target->Tb[i][j] - unit);
                 }
         }
     }
-    CSlabWaves::AddUnitTransmission(target);
 }
 
 // ---------------------------------------------------------------------------

@@ -24,10 +24,15 @@
 // relative to the slab's reference point; the builder moves the reference
 // planes to the slab's faces afterwards (ShiftReferencePlanes).
 //
-// One plane of scalar atoms (factor f, one per cell of area A) thus gives
-// Tf - 1 = s and Rf = s P in the specular beam, s = -2 pi i r_e f / (A kz+),
-// P = 1 for sigma and cos 2 alpha for pi (alpha the glancing angle), for light
-// from either side.
+// One plane of scalar atoms (factor f, one per cell of area A) thus scatters
+// once with Tf - 1 = s and Rf = s P in the specular beam, s = -2 pi i r_e f /
+// (A kz+), P = 1 for sigma and cos 2 alpha for pi (alpha the glancing angle),
+// for light from either side.  This single scattering is the slab in mode
+// KINEMATIC (ComputeSlabIndependent).  In the modes NONE and LAYER the atoms
+// of a plane are driven by the field at the plane, their own waves included
+// (PlaneScattering.h: sigma t = 1 / (1 - s), r = s / (1 - s)), and the planes
+// of a slab scatter each other (ComputeSlabPlanes): single scattering alone
+// gains flux, |1 + s|^2 + |s|^2 = 1 + 2 |s|^2 for a clear plane.
 #pragma once
 
 #include "atoms/CAtom.h"
@@ -36,6 +41,7 @@
 #include "base/ComplexMatrix.h"
 #include "base/Vec.h"
 #include "engine/AtomCopies.h"
+#include "engine/Modes.h"
 
 #include <memory>
 #include <vector>
@@ -189,11 +195,11 @@ private:
     long m_latticeComputations = 0;
 };
 
-// Slab matrices with every atom scattering independently (modes KINEMATIC,
-// NONE and LAYER): each atom (a working copy of its model: shared->atoms when
-// bound, else a clone; prepared with lmax, K and the layer value) scatters
-// every incident beam once through its electric multipoles; the contributions are added and 1 is
-// added to the diagonals of Tf and Tb.  An atom whose charge scattering depends on the momentum
+// Slab matrices of single scattering (mode KINEMATIC): each atom (a working
+// copy of its model: shared->atoms when bound, else a clone; prepared with
+// lmax, K and the layer value) scatters every incident beam once through
+// its electric multipoles; the contributions are added and 1 is added to the
+// diagonals of Tf and Tb.  An atom whose charge scattering depends on the momentum
 // transfer (CAtom::DependsOnTransfer) scatters each pair of waves with its
 // factor at q = Transfer(in, out): the forward beam with q = 0, every other
 // pair with its own q.  k: incident wave vector (1/Angstrom) whose in-plane part and
@@ -204,6 +210,34 @@ void ComputeSlabIndependent(int lmax, const CSlab& slab, double layerValue, Comp
                             const double k[3], const CReciprocalLattice& lattice,
                             bool volumeCorrection, CScatterMatrix* target,
                             CSlabShared* shared = nullptr);
+
+// Slab matrices with the multiple scattering between all its atoms solved
+// within the beam basis (modes NONE and LAYER).  The atoms are taken as
+// planes, the atoms of one height z; each plane's single scattering S (as in
+// ComputeSlabIndependent) becomes the plane's matrices (I + S/2)(I - S/2)^-1
+// (PlaneScattering.h: the atoms driven by the field at the plane, the
+// incident waves and their own), solved in the waves (SolvePlane) or, the
+// smaller system where the factors do not depend on the momentum transfer,
+// in the multipoles of the plane's atoms (PlaneInAtomSpace); the planes are
+// joined front to back along the light with all multiple reflections
+// (PairLayers with the given product).  For atoms without
+// absorption the slab conserves flux exactly (propagating beams, volume
+// correction on).  Without the volume correction every scattered amplitude
+// (the matrices less the unit transmission) is then multiplied by the z
+// component of its outgoing wave vector, signed as the wave travels, as in
+// the single scattering.  Arguments and failures as ComputeSlabIndependent.
+void ComputeSlabPlanes(int lmax, const CSlab& slab, double layerValue, Complex K, const double k[3],
+                       const CReciprocalLattice& lattice, bool volumeCorrection,
+                       CScatterMatrix* target, CSlabShared* shared = nullptr,
+                       EMatrixProduct product = EMatrixProduct::kFull);
+
+// Whether ComputeSlabPlanes solves a plane of `atoms` atoms in their
+// multipoles (E of l = 1 ... lmax for each atom) rather than in the 4 x
+// nbeams waves: when none of them has a factor that depends on the momentum
+// transfer and the atoms' system is at most a quarter of the waves' (it
+// then takes less time and less memory: 4 x beams x r numbers twice and r x
+// r, against (4 x beams)^2 in the waves).
+bool PlaneInAtomSpace(int atoms, bool transfer, int lmax, int nbeams);
 
 // Slab matrices with multiple scattering inside every atom's sublattice (mode
 // INTERATOMIC): each atom and its periodic images (one per cell) scatter with

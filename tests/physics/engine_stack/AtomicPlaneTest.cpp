@@ -77,10 +77,11 @@ TEST(AtomicPlanes, AgreeWithTheDarwinModel) {
                     EXPECT_LT(Rel(C(stack->Tf[p][p]), t), 1e-9);
                     EXPECT_LT(std::abs(C(stack->Rf[p][1 - p])), 1e-15);
                 }
-                // (Independent clear point scatterers conserve flux only to
-                // first order in s, in this model as in the Darwin sheets.)
+                // Clear planes conserve flux; absorbing ones take some.
                 const double a = Absorbance(f.sim);
-                if (std::string(text) != "0" && std::string(text) != "40*(0)") {
+                if (std::string(text) == "0" || std::string(text) == "40*(0)") {
+                    EXPECT_NEAR(a, 0.0, 1e-13);
+                } else {
                     EXPECT_GT(a, 0.0);
                     EXPECT_LT(a, 1.0);
                 }

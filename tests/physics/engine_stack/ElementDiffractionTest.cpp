@@ -60,26 +60,6 @@ private:
     int m_count = 0;
 };
 
-// Symmetric Bragg reflectivity of a semi-infinite crystal by two-beam
-// dynamical theory.  The crystal waves D0 e^{i k0.r}, Dh e^{i (k0 + G).r}
-// with G = 2 pi / d along the normal satisfy
-//   (k0^2 - K^2 (1 + chi0)) D0 = K^2 C chi_hbar Dh,
-//   ((k0 + G)^2 - K^2 (1 + chi0)) Dh = K^2 C chi_h D0.
-// With s = K sin(alpha) and the normal component of k0 inside s + eps
-// (first order in eps and chi), u = 2 s eps - K^2 chi0 solves
-//   u^2 - 2 W u + K^4 C^2 chi_h chi_hbar = 0,  W = s (G - 2 s) - K^2 chi0,
-// and the root whose wave decays into the crystal (Im eps > 0) gives the
-// reflected amplitude Dh / D0 = u / (K^2 C chi_hbar).
-double TwoBeamReflectivity(double alpha, double K, double G, cplx chi0, cplx chiH, cplx chiHbar,
-                           double C) {
-    const double s = K * std::sin(alpha);
-    const cplx W = s * (G - 2.0 * s) - K * K * chi0;
-    const cplx root = std::sqrt(W * W - std::pow(K, 4) * C * C * chiH * chiHbar);
-    cplx u = W + root;
-    if (((u + K * K * chi0) / (2.0 * s)).imag() <= 0.0) u = W - root;
-    return std::norm(u / (K * K * C * chiHbar));
-}
-
 // Peak, full width at half maximum, integrated reflectivity and centroid of
 // a curve sampled on an even grid (linear interpolation at the half-maximum
 // crossings, trapezoidal integrals).

@@ -181,11 +181,24 @@ inline cplx Dielectric(cplx f, double rho, double k0) {
     return 1.0 - 4.0 * constants::kPi * kRe * rho * f / (k0 * k0);
 }
 
-// Darwin model of a stack of atomic sheets: sheet j at depth z_j scatters
-// with t = 1 + s_j, r = s_j P (both sides alike), vacuum between; all
-// multiple reflections summed exactly through 2 x 2 transfer matrices of the
-// (forward, backward) amplitudes.  z runs from the front face (0) to the
-// back face (total); kz the normal wave-vector component in vacuum.
+// Darwin model of a stack of atomic sheets, one beam: sheet j at depth z_j
+// with single-scattering amplitude s_j (forward s_j, backward s_j P, both
+// sides alike) is driven by the field at the sheet, the incident waves plus
+// half of the waves it emits into either side (the mean of the two limits).
+// The waves even and odd under the mirror of the sheet, (forward +- backward),
+// then scatter apart with strengths s_j (1 +- P):
+//   t +- r = (1 + s_j (1 +- P) / 2) / (1 - s_j (1 +- P) / 2),
+// for sigma (P = 1) t = 1 / (1 - s_j), r = s_j / (1 - s_j).  Vacuum between
+// the sheets; all multiple reflections summed exactly through 2 x 2 transfer
+// matrices of the (forward, backward) amplitudes.  z runs from the front face
+// (0) to the back face (total); kz the normal wave-vector component in vacuum.
+inline void SheetAmplitudes(cplx s, cplx P, cplx* r, cplx* t) {
+    const cplx even = 0.5 * s * (1.0 + P), odd = 0.5 * s * (1.0 - P);
+    const cplx plus = (1.0 + even) / (1.0 - even), minus = (1.0 + odd) / (1.0 - odd);
+    *t = 0.5 * (plus + minus);
+    *r = 0.5 * (plus - minus);
+}
+
 inline void DarwinSheets(const std::vector<double>& z, const std::vector<cplx>& s, cplx P,
                          double total, cplx kz, cplx* r, cplx* t) {
     cplx m11 = 1.0, m12 = 0.0, m21 = 0.0, m22 = 1.0;
@@ -205,12 +218,35 @@ inline void DarwinSheets(const std::vector<double>& z, const std::vector<cplx>& 
     for (size_t j = 0; j < z.size(); ++j) {
         propagate(z[j] - position);
         position = z[j];
-        const cplx ts = 1.0 + s[j], rs = s[j] * P;
+        cplx rs, ts;
+        SheetAmplitudes(s[j], P, &rs, &ts);
         apply(ts - rs * rs / ts, rs / ts, -rs / ts, 1.0 / ts);
     }
     propagate(total - position);
     *r = -m21 / m22;
     *t = m11 + m12 * *r;
+}
+
+// Symmetric Bragg reflectivity of a semi-infinite crystal by two-beam
+// dynamical theory.  The crystal waves D0 e^{i k0.r}, Dh e^{i (k0 + G).r}
+// with G = 2 pi / d along the normal satisfy
+//   (k0^2 - K^2 (1 + chi0)) D0 = K^2 C chi_hbar Dh,
+//   ((k0 + G)^2 - K^2 (1 + chi0)) Dh = K^2 C chi_h D0.
+// With s = K sin(alpha) and the normal component of k0 inside s + eps
+// (first order in eps and chi), u = 2 s eps - K^2 chi0 solves
+//   u^2 - 2 W u + K^4 C^2 chi_h chi_hbar = 0,  W = s (G - 2 s) - K^2 chi0,
+// and the root whose wave decays into the crystal (Im eps > 0) gives the
+// reflected amplitude Dh / D0 = u / (K^2 C chi_hbar).  C: 1 for sigma, cos
+// 2 theta for pi (at the glancing angle of the waves; cos 2 theta_B differs
+// from it across the curve by terms of order chi).
+inline double TwoBeamReflectivity(double alpha, double K, double G, cplx chi0, cplx chiH,
+                                  cplx chiHbar, double C) {
+    const double s = K * std::sin(alpha);
+    const cplx W = s * (G - 2.0 * s) - K * K * chi0;
+    const cplx root = std::sqrt(W * W - std::pow(K, 4) * C * C * chiH * chiHbar);
+    cplx u = W + root;
+    if (((u + K * K * chi0) / (2.0 * s)).imag() <= 0.0) u = W - root;
+    return std::norm(u / (K * K * C * chiHbar));
 }
 
 // The single-plane amplitude s = -2 pi i r_e f / (A kz).

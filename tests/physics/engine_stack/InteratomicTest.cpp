@@ -289,3 +289,38 @@ TEST(Interatomic, DiluteLatticeAgreesWithLayer) {
             EXPECT_NEAR(f.R() / layer, 1.0, 1e-3);
         }
 }
+
+// What a clear atom is differs between the modes.  The lattice sums of
+// INTERATOMIC leave out each atom's own field, so an atom there needs the
+// absorption of its own radiation, f2 = (2/3) r_e k |f|^2 (the optical
+// theorem of a dipole); LAYER carries all radiation of a plane in the beams
+// and takes f2 as absorption alone (tabulated f2 is photoabsorption).  With
+// every propagating beam in the basis each mode conserves flux with its own
+// clear atom, and with the other mode's atom it is off by that radiation,
+// the one up, the other down by the same amount.
+TEST(Interatomic, EachModeConservesFluxWithItsClearAtoms) {
+    Film f(3.0, 8000.0);
+    f.sim.lattice.SetRadius(2.0 * f.K0() + 0.5); // every propagating beam
+    const double c = 2.0 / 3.0 * kRe * f.K0(), f1 = 26.0;
+    double f2 = 0.0; // f2 = c (f1^2 + f2^2) by iteration
+    for (int i = 0; i < 20; ++i)
+        f2 = c * (f1 * f1 + f2 * f2);
+    f.Plane(3.0, f.Atom(f1, f2));  // slab 0: radiation damped
+    f.Plane(3.0, f.Atom(f1, 0.0)); // slab 1: real factor
+    for (double alpha : {0.3, 5.0, 30.0, 70.0}) {
+        double crossed[2];
+        for (int ms : {kMsInteratomic, kMsLayer}) {
+            const bool interatomic = ms == kMsInteratomic;
+            f.sim.multipleScattering = ms;
+            f.Glancing(alpha, false, 10.0);
+            f.Structure(interatomic ? "10*(0)" : "10*(1)");
+            f.Run();
+            EXPECT_NEAR(Absorbance(f.sim), 0.0, 1e-13) << "ms " << ms << " alpha " << alpha;
+            f.Structure(interatomic ? "10*(1)" : "10*(0)");
+            f.Run();
+            crossed[interatomic ? 0 : 1] = Absorbance(f.sim);
+        }
+        EXPECT_LT(crossed[0], -1e-7) << alpha;
+        EXPECT_NEAR(crossed[0], -crossed[1], 0.01 * crossed[1]) << alpha;
+    }
+}

@@ -38,6 +38,8 @@ const Film kFilms[] = {
     {"interatomic", kMsInteratomic, 2, 8.0, "4*(0,1)", 0.0},
     {"interatomic_lmax4", kMsInteratomic, 4, 6.0, "0,1", 0.0},
     {"many_beams", kMsLayer, 1, 16.0, "3*(0,1)", 0.0},
+    // planes of 63 multipoles per atom, more than the beams: solved in the waves
+    {"layer_lmax7", kMsLayer, 7, 8.0, "2*(0,1)", 0.0},
 };
 
 // How far above the allocated bytes the estimate may lie.

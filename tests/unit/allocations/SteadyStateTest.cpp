@@ -31,6 +31,8 @@ struct Film {
 const Film kFilms[] = {
     {"layer_one_beam", kMsLayer, 1, 1, "50*(0,1)", false, false},
     {"layer_five_beams", kMsLayer, 2, 5, "20*(0,1)", true, false},
+    // planes of one atom, 3 multipoles: solved in the atoms' multipoles
+    {"layer_atom_planes", kMsLayer, 1, 5, "20*(0,1)", true, false},
     {"interatomic_lmax3", kMsInteratomic, 3, 5, "0", false, false},
     {"interatomic_film", kMsInteratomic, 2, 5, "CAP,10*(0,1),0", true, false},
     {"none_homogeneous", kMsNone, 1, 5, "CAP,5*(0,1)", false, true},

@@ -48,9 +48,10 @@ CModel OnePlaneModel(double a, double d, Complex f, std::shared_ptr<const CAtom>
 
 } // namespace
 
-// One plane of scalar atoms: Tf - 1 = s and Rf = s in the specular beam for
-// sigma light, s = -2 pi i r_e f / (A kz) (the kinematic sheet), so R = |s|^2
-// and T = |1 + s|^2.
+// One plane of scalar atoms, sigma light: with the single-scattering
+// amplitude s = -2 pi i r_e f / (A kz), the atoms driven by the incident wave
+// and the plane's own give Rf = s / (1 - s) and Tf = 1 / (1 - s) in the
+// specular beam, so R = |s / (1 - s)|^2 and T = |1 / (1 - s)|^2.
 TEST(Calculation, ModelMadeInCppGivesTheAtomicSheet) {
     std::shared_ptr<const CAtom> atom;
     const double a = 3.0;
@@ -65,8 +66,8 @@ TEST(Calculation, ModelMadeInCppGivesTheAtomicSheet) {
         const double kz = light.k0 * std::sin(alpha * constants::kPi / 180.0);
         const cplx s = cplx(0, -2.0 * constants::kPi * constants::kElectronRadius) *
                        cplx(f.re, f.im) / (a * a * kz);
-        EXPECT_NEAR(r.reflected[0], std::norm(s), 1e-10 * std::norm(s)) << alpha;
-        EXPECT_NEAR(r.transmitted[0], std::norm(1.0 + s), 1e-12) << alpha;
+        EXPECT_NEAR(r.reflected[0], std::norm(s / (1.0 - s)), 1e-10 * std::norm(s)) << alpha;
+        EXPECT_NEAR(r.transmitted[0], std::norm(1.0 / (1.0 - s)), 1e-12) << alpha;
     }
 }
 
