@@ -3,9 +3,10 @@
 -- layer value together with the slab number.
 --
 -- Each entry k passes on its value times the modulus of one plane's forward
--- transmission, t = 1 - alpha (f2 + i f1) with alpha = 2 pi r_e rho / k_z
--- (the forward amplitude of a plane of rho atoms per unit area, here 1/9 per
--- square Angstrom; f1 = 20 w from the entry's own value w, f2 = 8): the
+-- transmission, t = 1 / (1 + alpha (f2 + i f1)) with alpha = 2 pi r_e rho / k_z
+-- (a sheet of rho atoms per unit area, here 1/9 per square Angstrom, whose
+-- atoms are driven by the field they themselves make as well as the incident
+-- one: t = 1 / (1 - s) for the single-scattering amplitude s; f1 = 20 w from the entry's own value w, f2 = 8): the
 -- values the script prints are that recursion's, which it computes itself
 -- and compares to rounding (1e-12 over five products).
 dofile("common_film.lua.in")
@@ -16,7 +17,7 @@ local function expectedFields(theta)
   local w, values = 1, {}
   for k = 0, 4 do
     values[k] = w
-    w = w * math.sqrt((1 - alpha * 8) ^ 2 + (alpha * 20 * w) ^ 2)
+    w = w / math.sqrt((1 + alpha * 8) ^ 2 + (alpha * 20 * w) ^ 2)
   end
   return values
 end
