@@ -21,7 +21,7 @@
 //   face = [vacuum -> a] [a -> b, rough] [b -> vacuum],
 // so that [a -> vacuum] face [vacuum -> b] = [a -> b, rough] in the stack.
 // The rough face a -> b has, per beam and polarization component,
-//   r'_ab = r_ab exp(-2 kz_a kz_b sigma^2),   r'_ba = r_ba exp(-2 kz_a kz_b sigma^2),
+//   r'_ab = r_ab D,   r'_ba = r_ba D,   D = exp(E),   E = -2 kz_a kz_b sigma^2,
 //   t'_ab = s t_ab,  t'_ba = s t_ba,   s^2 = (1 - r'_ab^2) / (1 - r_ab^2),
 // with the sharp coefficients of HOSLAB (r_ba = -r_ab, t_ab t_ba = 1 - r_ab^2)
 // and kz_j = ComplexSqrt(kappa_j^2 - Q^2) (s the principal root, s = 1 when
@@ -32,7 +32,19 @@
 // kept, and the specular intensity that roughness takes from the reflection
 // goes into the transmission (no diffuse scattering is modelled); with an
 // absorbing medium on either side it does not in general (as in the
-// recursion).  Beams that are evanescent in vacuum (|Q| >= k0: no specular
+// recursion).  The roughness never amplifies a reflection: where
+// Re(kz_a kz_b) < 0 (the wave evanescent on both sides, below the critical
+// angles of both media) the factor would be exp(+2 |Re(kz_a kz_b)| sigma^2),
+// which gave reflectivities far above 1 and overflowed for large sigma; its
+// real part is capped there, E = i Im E, so |D| <= 1 always and the factor
+// is continuous where Re(kz_a kz_b) passes 0.  Elsewhere the face is the
+// textbook one.  (The factor's phase Im E is kept: it is what makes the
+// Parratt recursion with Nevot-Croce factors what it is, and it is small
+// while sigma is small against the decay length of an evanescent wave.  For
+// films thinner than their roughness, where the wave is evanescent in the
+// film, that phase can still carry the reflectivity above 1, as in the
+// textbook recursion: the statistical factor has no meaning there.)  Beams
+// that are evanescent in vacuum (|Q| >= k0: no specular
 // beam, only the near field of crystal slabs) meet rough faces as sharp
 // ones: for them the factor would be exp(+2 |kz_a kz_b| sigma^2), a growth
 // without physical meaning that overflows for any sizeable sigma.

@@ -17,6 +17,14 @@ using namespace film;
 
 namespace {
 
+// The exponent -2 kz_a kz_b s^2 of the Nevot-Croce factor, with its real
+// part capped at 0 (where the wave is evanescent on both sides the factor
+// would amplify the reflection).
+cplx NevotCroceExponent(cplx kzA, cplx kzB, double s) {
+    const cplx e = -2.0 * kzA * kzB * s * s;
+    return e.real() > 0.0 ? cplx(0.0, e.imag()) : e;
+}
+
 // One medium behind the vacuum in front: eps, thickness (Angstrom; ignored
 // for the substrate) and the Nevot-Croce roughness of its front face.
 struct Medium {
@@ -31,7 +39,7 @@ struct Medium {
 // Fresnel coefficients r = (e_b kz_a - e_a kz_b) / (e_b kz_a + e_a kz_b),
 // t = 2 e_b kz_a / (e_b kz_a + e_a kz_b) and the flux Re(kz / eps) |H|^2;
 // sigma: r = (kz_a - kz_b) / (kz_a + kz_b), t = 2 kz_a / (kz_a + kz_b) and the
-// flux Re(kz) |E|^2.  A rough face multiplies r by exp(-2 kz_a kz_b s^2),
+// flux Re(kz) |E|^2.  A rough face multiplies r by exp(NevotCroceExponent),
 // and both t by sqrt((1 - r'^2) / (1 - r^2)) (the interface matrix
 // [[1, r'], [r', 1]] / t' with t'_ab t'_ba = 1 - r'^2 of the recursion).
 // A beam evanescent in vacuum (q >= k0) meets every face as a sharp one.
@@ -48,7 +56,7 @@ void Parratt(const std::vector<Medium>& media, double k0, double q, bool pi, dou
         const cplx b = pi ? eps[j] * kz[j + 1] : kz[j + 1];
         const cplx sharp = (a - b) / (a + b);
         const double s = q < k0 ? media[j].sigma : 0.0;
-        r[j] = sharp * std::exp(-2.0 * kz[j] * kz[j + 1] * s * s);
+        r[j] = sharp * std::exp(NevotCroceExponent(kz[j], kz[j + 1], s));
         t[j] = 2.0 * a / (a + b) * std::sqrt((1.0 - r[j] * r[j]) / (1.0 - sharp * sharp));
     }
     // X_j: ratio of the upward to the downward wave at the bottom of medium

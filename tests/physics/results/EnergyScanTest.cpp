@@ -26,7 +26,7 @@ struct EnergySample : CFilmOnSilicon {
     }
     double R(double energy) {
         double value;
-        EXPECT_TRUE(ReflectedAtEnergy(model, sim.light, energy, 0, ws, &value));
+        EXPECT_TRUE(ReflectedAtEnergy(model, sim.light, CInstrument(), energy, 0, ws, &value));
         return value;
     }
     std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& e) {
@@ -62,8 +62,7 @@ TEST(EnergyScan, ResolutionConvergesToTheDirectConvolution) {
                           {2.5e-4, true, 17, 4.0, 2e-3}, {2.5e-4, true, 401, 7.0, 2e-5}};
     for (const Case& c : cases) {
         CInstrument instrument;
-        instrument.resolution.sigma = c.sigma;
-        instrument.resolution.relative = c.relative;
+        (c.relative ? instrument.resolution.relative : instrument.resolution.absolute) = c.sigma;
         instrument.resolution.points = c.points;
         instrument.resolution.range = c.range;
         const std::vector<double> curve = s.Curve(instrument, kEnergies);
@@ -88,7 +87,7 @@ TEST(EnergyScan, ResolutionFreeLimitIsThePlainCurve) {
     CInstrument none;
     const std::vector<double> plain = s.Curve(none, kEnergies);
     CInstrument tiny;
-    tiny.resolution.sigma = 1e-4; // eV
+    tiny.resolution.absolute = 1e-4; // eV
     const std::vector<double> narrow = s.Curve(tiny, kEnergies);
     for (size_t i = 0; i < kEnergies.size(); ++i) {
         const double r = s.R(kEnergies[i]);

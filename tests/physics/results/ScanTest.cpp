@@ -20,7 +20,7 @@ struct Sample : CFilmOnSilicon {
     Sample() : CFilmOnSilicon("Pt", 21.45, 250.0, 4.0, 8048.0) {}
     double R(double q) {
         double value;
-        EXPECT_TRUE(SpecularReflectivity(model, sim.light, q, ws, &value));
+        EXPECT_TRUE(SpecularReflectivity(model, sim.light, CInstrument(), q, ws, &value));
         return value;
     }
     std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& q) {
@@ -66,8 +66,7 @@ TEST(ReflectivityScan, ResolutionConvergesToTheDirectConvolution) {
                           {0.02, true, 17, 4.0, 1e-4},   {0.02, true, 61, 6.0, 1e-7}};
     for (const Case& c : cases) {
         CInstrument instrument;
-        instrument.resolution.sigma = c.sigma;
-        instrument.resolution.relative = c.relative;
+        (c.relative ? instrument.resolution.relative : instrument.resolution.absolute) = c.sigma;
         instrument.resolution.points = c.points;
         instrument.resolution.range = c.range;
         const std::vector<double> curve = s.Curve(instrument, kQ);
