@@ -127,24 +127,87 @@ double OffsetQ(double q, double k0, double offsetDeg) {
     return 2.0 * k0 * (sinAlpha * std::cos(delta) + cosAlpha * std::sin(delta));
 }
 
+namespace {
+
+// The running node sum of one point: sum of w F M and of w over its nodes,
+// w = exp(-u^2 / 2) unnormalised (at most 37 sigma out, so never below
+// 1e-297).
+struct CNodeSum {
+    double weighted = 0.0;
+    double weights = 0.0;
+    double Mean() const { return weighted / weights; }
+};
+
+} // namespace
+
 void ConvolvedCurve(const CInstrument& instrument, const double* x, const double* sigma, int n,
                     const CBatchModel& model, const CNodeFootprint& footprint, double* out) {
-    const int m = ResolutionNodeCount(instrument.resolution);
-    std::vector<double> offsets(m), weights(m);
-    ResolutionWeights(instrument.resolution, offsets.data(), weights.data());
-    std::vector<double> nodes(static_cast<size_t>(n) * m), values(nodes.size());
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < m; ++k)
-            nodes[static_cast<size_t>(i) * m + k] = x[i] + offsets[k] * sigma[i];
-    if (!nodes.empty()) model(nodes.data(), static_cast<int>(nodes.size()), values.data());
-    for (int i = 0; i < n; ++i) {
-        double sum = 0.0;
-        for (int k = 0; k < m; ++k) {
-            const size_t j = static_cast<size_t>(i) * m + k;
-            sum += weights[k] * footprint(nodes[j]) * values[j];
+    const CResolution& r = instrument.resolution;
+    const int m = ResolutionNodeCount(r);
+    std::vector<double> nodes, values, offsets;
+    std::vector<int> owners; // the point of each node
+    std::vector<CNodeSum> fine(n), coarse(n);
+    // Evaluates the model at x_i + u sigma_i for every point i of `points`
+    // and every offset u, and adds each node to the fine sum of its point
+    // (and to the coarse sum when `coarseToo` says so for its offset index).
+    auto evaluate = [&](const std::vector<int>& points, const std::vector<double>& u,
+                        bool coarseToo) {
+        nodes.clear();
+        owners.clear();
+        for (int i : points)
+            for (double offset : u) {
+                nodes.push_back(x[i] + offset * sigma[i]);
+                owners.push_back(i);
+            }
+        values.resize(nodes.size());
+        if (!nodes.empty()) model(nodes.data(), static_cast<int>(nodes.size()), values.data());
+        for (size_t j = 0; j < nodes.size(); ++j) {
+            const size_t k = j % u.size();
+            const double w = m == 1 ? 1.0 : std::exp(-0.5 * u[k] * u[k]);
+            const double term = w * footprint(nodes[j]) * values[j];
+            CNodeSum& sum = fine[owners[j]];
+            sum.weighted += term;
+            sum.weights += w;
+            if (coarseToo && k % 2 == 0) {
+                coarse[owners[j]].weighted += term;
+                coarse[owners[j]].weights += w;
+            }
         }
-        out[i] = instrument.scale * sum + instrument.background;
+    };
+    std::vector<int> active(n);
+    for (int i = 0; i < n; ++i)
+        active[i] = i;
+    double step = m == 1 ? 0.0 : 2.0 * r.range / (m - 1); // node spacing, sigma
+    for (int k = 0; k < m; ++k)
+        offsets.push_back(m == 1 ? 0.0 : -r.range + k * step);
+    // Refinement compares the sum with the one over every other node, so it
+    // needs an odd node count (a node at the centre and at both ends).
+    const bool adaptive = r.adaptive && m >= 3 && m % 2 == 1;
+    evaluate(active, offsets, adaptive);
+    std::vector<double> previous(n);
+    for (int i = 0; i < n; ++i)
+        previous[i] = adaptive ? coarse[i].Mean() : fine[i].Mean();
+    for (int count = m; adaptive && !active.empty();) {
+        // Points whose sum still moves with the spacing get the midpoints.
+        std::vector<int> moving;
+        for (int i : active) {
+            const double now = fine[i].Mean();
+            if (std::fabs(now - previous[i]) >
+                kResolutionTolerance * std::fabs(now) + kResolutionFloor)
+                moving.push_back(i);
+            previous[i] = now;
+        }
+        active.swap(moving);
+        if (active.empty() || 2 * count - 1 > kMaxResolutionPoints) break;
+        offsets.clear();
+        for (int k = 0; k + 1 < count; ++k)
+            offsets.push_back(-r.range + (k + 0.5) * step);
+        evaluate(active, offsets, false);
+        step /= 2.0;
+        count = 2 * count - 1;
     }
+    for (int i = 0; i < n; ++i)
+        out[i] = instrument.scale * fine[i].Mean() + instrument.background;
 }
 
 void InstrumentCurve(const CInstrument& instrument, double k0, const double* q, int n,
@@ -167,6 +230,10 @@ void EnergyInstrumentCurve(const CInstrument& instrument, double fraction, const
     std::vector<double> sigma(n);
     for (int i = 0; i < n; ++i)
         sigma[i] = ResolutionSigma(instrument.resolution, energies[i]);
+    // Fixed nodes: the element data are interpolated linearly in energy,
+    // and across their kinks halving the spacing gains only a factor 4.
+    CInstrument fixed = instrument;
+    fixed.resolution.adaptive = false;
     ConvolvedCurve(
-        instrument, energies, sigma.data(), n, model, [fraction](double) { return fraction; }, out);
+        fixed, energies, sigma.data(), n, model, [fraction](double) { return fraction; }, out);
 }

@@ -70,6 +70,12 @@
 // multilayer's curve with sharp fringes wherever R > 1e-10 (tested).
 constexpr int kDefaultResolutionPoints = 25;
 constexpr double kDefaultResolutionRange = 6.0;
+// Adaptive sums halve the node spacing of a point while its sum moves by
+// more than kResolutionTolerance relative (plus kResolutionFloor absolute,
+// for curves near 0) from one spacing to the next, up to
+// kMaxResolutionPoints nodes.
+constexpr double kResolutionTolerance = 1e-6;
+constexpr double kResolutionFloor = 1e-16;
 // Largest node count and range a scan accepts.
 constexpr int kMaxResolutionPoints = 10001;
 constexpr double kMaxResolutionRange = 37.0;
@@ -82,6 +88,7 @@ struct CResolution {
     double wavelength = 0.0;                // sigma_lambda / lambda (q axis only)
     int points = kDefaultResolutionPoints;  // nodes per point, >= 1
     double range = kDefaultResolutionRange; // nodes span +-range sigma, > 0
+    bool adaptive = true; // halve the node spacing until the sum settles (header comment)
 };
 
 enum class EBeamProfile { kUniform, kGaussian };

@@ -224,6 +224,7 @@ CScanOptions ReadOptions(lua_State* L, EAxis axis, int beams) {
             if (points < 1.0 || points > kMaxResolutionPoints || points != std::floor(points))
                 OptionError(L, n, "must be a whole number from 1 to 10001");
             r.points = static_cast<int>(points);
+            r.adaptive = false; // exactly the nodes asked for
         } else if (name == "resolution_range") {
             r.range = OptionNumber(L, n);
             if (!(r.range > 0.0 && r.range <= kMaxResolutionRange))

@@ -103,6 +103,7 @@ TEST(Resolution, ConvergesWithPointsAndRange) {
         CInstrument instrument;
         instrument.resolution.absolute = sigma;
         instrument.resolution.points = s.points;
+        instrument.resolution.adaptive = false; // exactly these nodes
         instrument.resolution.range = s.range;
         const double error = WorstRelativeError(instrument, reference);
         EXPECT_LT(error, previous);

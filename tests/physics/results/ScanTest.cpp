@@ -68,6 +68,7 @@ TEST(ReflectivityScan, ResolutionConvergesToTheDirectConvolution) {
         CInstrument instrument;
         (c.relative ? instrument.resolution.relative : instrument.resolution.absolute) = c.sigma;
         instrument.resolution.points = c.points;
+        instrument.resolution.adaptive = false; // exactly these nodes
         instrument.resolution.range = c.range;
         const std::vector<double> curve = s.Curve(instrument, kQ);
         for (size_t i = 0; i < kQ.size(); ++i) {
