@@ -66,14 +66,6 @@ Complex ExpMinusOne(Complex z) {
                    std::exp(z.re) * std::sin(z.im));
 }
 
-// The exponent of the Nevot-Croce factor D = exp(E) of a face:
-// E = -2 kz_a kz_b sigma^2, with its real part capped at 0 so that |D| <= 1
-// (HomogeneousLayers.h).
-Complex RoughnessExponent(Complex kzA, Complex kzB, double sigma) {
-    const Complex e = -2.0 * sigma * sigma * kzA * kzB;
-    return e.re > 0.0 ? Complex(0.0, e.im) : e;
-}
-
 // The faces a -> b, [0] pi and [1] sigma, with the Nevot-Croce factor
 // D = exp(RoughnessExponent) (HomogeneousLayers.h).  With the Fresnel
 // forms r = (a - b)/(a + b) (a = kz_a, b = kz_b for sigma; a = kz_a,
@@ -201,6 +193,11 @@ private:
 };
 
 } // namespace
+
+Complex RoughnessExponent(Complex kzA, Complex kzB, double sigma) {
+    const Complex e = -2.0 * sigma * sigma * kzA * kzB;
+    return e.re > 0.0 ? Complex(0.0, e.im) : e;
+}
 
 bool AverageStructure(const CModel& model, const CStructure& text, const AtomForwardValue& value,
                       Complex& sum, double& thickness) {

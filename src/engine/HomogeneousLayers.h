@@ -165,6 +165,12 @@ bool BuildHomogeneousLayer(const CModel& model, const CLight& light, const CMode
                            const BeamWaveVectors& beams, CScatterMatrix* target,
                            CAverageCache* cache = nullptr, Complex* eps = nullptr);
 
+// The exponent E of the Nevot-Croce factor D = exp(E) of a face between
+// media of normal wave numbers kzA and kzB (1/Angstrom) with roughness sigma
+// (Angstrom): E = -2 kzA kzB sigma^2, its real part replaced by 0 where it
+// is positive (header comment), so |D| <= 1.
+Complex RoughnessExponent(Complex kzA, Complex kzB, double sigma);
+
 // The zero-thickness piece of a Nevot-Croce face of roughness sigma
 // (Angstrom) from the medium epsBefore into epsAfter (see the header
 // comment), for nbeams beams at vacuum wave number k0 with in-plane vectors

@@ -277,7 +277,7 @@ std::string PointErrorMessage(const char* function, const char* name, const char
                           " (" + name + " = " + ArgumentValueText(error.point) + " " + unit +
                           ") cannot be calculated";
     if (calculated != error.point)
-        message += std::string(" at ") + name + " = " + ArgumentValueText(calculated);
+        message += std::string(" at ") + name + " = " + ArgumentValueText(calculated) + " " + unit;
     return message + ": " + error.reason;
 }
 

@@ -41,8 +41,8 @@ double DirectConvolution(double q, double sigma) {
 
 std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& q) {
     std::vector<double> out(q.size());
-    InstrumentCurve(instrument, 2 * M_PI / (12398.326 / 8048.0), q.data(), static_cast<int>(q.size()), Model,
-                    out.data());
+    InstrumentCurve(instrument, 2 * M_PI / (12398.326 / 8048.0), q.data(),
+                    static_cast<int>(q.size()), Model, out.data());
     return out;
 }
 

@@ -90,10 +90,17 @@ TEST(Instrument, WeightsAreANormalisedGaussianOnEqualSteps) {
     const struct {
         int points;
         double range;
-    } cases[] = {{1, 3.0}, {2, 3.0}, {5, 3.0}, {17, 4.0}, {40, 3.0}, {25, 6.0},
+    } cases[] = {{1, 3.0},
+                 {2, 3.0},
+                 {5, 3.0},
+                 {17, 4.0},
+                 {40, 3.0},
+                 {25, 6.0},
                  // The widest range: the outermost weights are 1e-297 of the
                  // centre's, still normal numbers; two nodes share the weight.
-                 {2, 37.0}, {3, 37.0}, {10001, 37.0}};
+                 {2, 37.0},
+                 {3, 37.0},
+                 {10001, 37.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.points) + " nodes over " + std::to_string(c.range));
         CResolution r;
@@ -128,8 +135,8 @@ TEST(Instrument, ResolutionPartsAddInQuadrature) {
     const double lambda = 1.5406, k0 = 2 * M_PI / lambda; // Angstrom, 1/Angstrom
     const struct {
         double absolute, relative, angleDeg, wavelength;
-    } cases[] = {{0.002, 0, 0, 0},   {0, 0.05, 0, 0},  {0.002, 0.05, 0, 0},
-                 {0, 0, 0.01, 0},    {0, 0, 0, 0.001}, {0.001, 0.02, 0.005, 0.003},
+    } cases[] = {{0.002, 0, 0, 0},   {0, 0.05, 0, 0},     {0.002, 0.05, 0, 0},
+                 {0, 0, 0.01, 0},    {0, 0, 0, 0.001},    {0.001, 0.02, 0.005, 0.003},
                  {0, 0, 0.01, 1e-4}, {0.0005, 0, 0.02, 0}};
     for (const auto& c : cases)
         for (double q : {0.01, 0.1, 0.5, 2 * k0}) {
