@@ -36,18 +36,23 @@
 // Re(kz_a kz_b) < 0 (the wave evanescent on both sides, below the critical
 // angles of both media) the factor would be exp(+2 |Re(kz_a kz_b)| sigma^2),
 // which gave reflectivities far above 1 and overflowed for large sigma; its
-// real part is capped there, E = i Im E, so |D| <= 1 always and the factor
-// is continuous where Re(kz_a kz_b) passes 0.  Elsewhere the face is the
-// textbook one.  (The factor's phase Im E is kept: it is what makes the
-// Parratt recursion with Nevot-Croce factors what it is, and it is small
-// while sigma is small against the decay length of an evanescent wave.  For
-// films thinner than their roughness, where the wave is evanescent in the
-// film, that phase can still carry the reflectivity above 1, as in the
-// textbook recursion: the statistical factor has no meaning there.)  Beams
-// that are evanescent in vacuum (|Q| >= k0: no specular
-// beam, only the near field of crystal slabs) meet rough faces as sharp
-// ones: for them the factor would be exp(+2 |kz_a kz_b| sigma^2), a growth
-// without physical meaning that overflows for any sizeable sigma.
+// real part is capped there, E = i Im E, so |D| <= 1 always and D is
+// continuous where Re(kz_a kz_b) passes 0 (RoughnessExponent).  Elsewhere
+// the face is the textbook one.  The phase Im E is kept everywhere: it is
+// part of the recursion users compare with, and small while sigma is small
+// against the decay length of an evanescent wave.  Where a film is thinner
+// than the roughness of its faces and the wave is evanescent in it, that
+// phase can still carry the reflectivity above 1, as in the textbook
+// recursion (30 Angstrom of Pt on Si, sigma = 50 Angstrom on the Si face
+// alone: R = 1.26 at q_z = 0.042): the statistical factor has no meaning
+// there, but the rules for D tried to remove it (dropping or limiting the
+// phase where a wave is evanescent) change the textbook curve of ordinary
+// samples, a W/Si multilayer by up to 8 per cent below the critical angle
+// of W, and still let very thin films exceed 1.
+// Beams that are evanescent in vacuum (|Q| >= k0: no specular beam, only the
+// near field of crystal slabs) meet rough faces as sharp ones: for them the
+// factor would be exp(+2 |kz_a kz_b| sigma^2), a growth without physical
+// meaning that overflows for any sizeable sigma.
 //
 // The substrate is a half-space behind the film: SubstrateFace is the piece
 // [vacuum -> a] [a -> substrate, rough] with a the medium before it, whose

@@ -17,9 +17,10 @@
 // that no calculation can resolve the angle.  A reflectivity scan therefore
 // takes every q_z (point or resolution node) at |q_z| (a node below 0 stands
 // for the same curve on the other side of grazing incidence), at least at
-// the smallest q_z of SmallestQ (glancing angle 1e-6 rad, where kz still has
-// four correct digits and R differs from its limit 1 at grazing incidence by
-// far less than that), and beyond 2 k0 at normal incidence.
+// the smallest q_z of SmallestQ (glancing angle 1e-6 rad, where the rounding
+// of kz is 2e-4 of it and R differs from its limit 1 at grazing incidence by
+// 4 kz Re(1/kz') (kz' in the first medium: about 1e-5 for Si at 8 keV)),
+// and beyond 2 k0 at normal incidence.
 //
 // A point that cannot be calculated (the library throws CError: a Fresnel
 // denominator that vanishes, a material at an energy without element data)
