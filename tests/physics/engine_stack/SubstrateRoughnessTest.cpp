@@ -9,6 +9,8 @@
 #include "atoms/Elements.h"
 #include "atoms/Materials.h"
 
+#include "support/MaterialLayer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -382,13 +384,7 @@ TEST(Substrate, RoughAbsorbingFilmsNeverReflectMoreThanArrives) {
         } layers[] = {{"F", c.formula, c.density, c.thickness, c.top},
                       {"S", "Si", 2.33, 0.0, c.wafer}};
         for (const auto& l : layers) {
-            CLayerSpec spec;
-            spec.kind = kLayerMaterial;
-            spec.formula = MakeText(l.formula);
-            spec.density = l.density;
-            spec.thickness = l.thickness;
-            spec.faceRoughness = l.sigma;
-            AddOrReplaceLayer(f.sim, l.name, spec);
+            AddMaterialLayer(f.sim, l.name, l.formula, l.density, l.thickness, l.sigma);
             CMaterial material;
             std::string error;
             ASSERT_TRUE(MakeMaterial(l.formula, l.density, &material, &error)) << error;

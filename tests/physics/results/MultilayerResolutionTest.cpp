@@ -6,14 +6,8 @@
 // reflectivity, with sigma_q written here from the instrument's parts:
 //   sigma_q^2 = sigma_abs^2 + (q sigma_rel)^2 + (q cot(alpha) sigma_alpha)^2
 //               + (q sigma_lambda / lambda)^2,   sin(alpha) = q lambda / (4 pi).
-#include "engine/Model.h"
-#include "engine/Workspace.h"
-#include "parallel/ThreadPool.h"
-#include "results/Scans.h"
-#include "setup/CSimulation.h"
-#include "setup/LayerList.h"
 
-#include "support/DirectConvolution.h"
+#include "support/ScanSample.h"
 
 #include <gtest/gtest.h>
 
@@ -26,50 +20,20 @@ namespace {
 constexpr double kEnergy = 8048.0; // eV
 const double kLambda = 12398.326 / kEnergy;
 
-struct Multilayer {
-    CSimulation sim;
-    CModel model;
-    CWorkspace ws;
-    CThreadPool pool{2};
-    CWorkspaceSet spaces;
-
+struct Multilayer : CScanSample {
     Multilayer() {
         sim.light.SetEnergy(kEnergy);
-        const struct {
-            const char* name;
-            const char* formula;
-            double density, thickness; // g/cm^3, Angstrom
-        } layers[] = {{"W", "W", 19.3, 20.0}, {"Si", "Si", 2.33, 30.0}, {"Wafer", "Si", 2.33, 0.0}};
-        for (const auto& m : layers) {
-            CLayerSpec spec;
-            spec.kind = kLayerMaterial;
-            spec.formula = MakeText(m.formula);
-            spec.density = m.density;
-            spec.thickness = m.thickness;
-            spec.faceRoughness = 3.0;
-            AddOrReplaceLayer(sim, m.name, spec);
-        }
+        AddMaterialLayer(sim, "W", "W", 19.3, 20.0, 3.0);
+        AddMaterialLayer(sim, "Si", "Si", 2.33, 30.0, 3.0);
+        AddMaterialLayer(sim, "Wafer", "Si", 2.33, 0.0, 3.0);
         AssignText(sim.structure, "20*(W,Si)");
         AssignText(sim.substrate, "Wafer");
-        model = FreezeModel(sim);
-    }
-    double R(double q) {
-        double value;
-        EXPECT_TRUE(SpecularReflectivity(model, sim.light, CInstrument(), q, ws, &value));
-        return value;
-    }
-    std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& q) {
-        std::vector<double> out(q.size());
-        EXPECT_TRUE(ReflectivityCurve(model, sim.light, instrument, q.data(),
-                                      static_cast<int>(q.size()), pool, spaces, out.data()));
-        return out;
+        Freeze();
     }
     // Trapezoid rule on 1601 nodes over +-10 sigma: against 3201 nodes it
     // moves by less than 2e-9 relative on this sample (measured for every
     // sigma below), far below the tolerance.
-    double Direct(double q, double sigma) {
-        return DirectGaussianConvolution([this](double x) { return R(x); }, q, sigma, 1601, 10);
-    }
+    double Direct(double q, double sigma) { return CScanSample::Direct(q, sigma, 1601, 10); }
 };
 
 struct Resolution {

@@ -6,7 +6,6 @@
 #include "results/Scans.h"
 #include "setup/ReflectionGeometry.h"
 
-#include "support/DirectConvolution.h"
 #include "support/FilmOnSilicon.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +17,7 @@ namespace {
 
 struct Sample : CFilmOnSilicon {
     Sample() : CFilmOnSilicon("Pt", 21.45, 250.0, 4.0, 8048.0) {}
-    double R(double q) {
-        double value;
-        EXPECT_TRUE(SpecularReflectivity(model, sim.light, CInstrument(), q, ws, &value));
-        return value;
-    }
-    std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& q) {
-        std::vector<double> out(q.size());
-        EXPECT_TRUE(ReflectivityCurve(model, sim.light, instrument, q.data(),
-                                      static_cast<int>(q.size()), pool, spaces, out.data()));
-        return out;
-    }
-    double DirectConvolution(double q, double sigma) {
-        return DirectGaussianConvolution([this](double x) { return R(x); }, q, sigma, 2001, 7);
-    }
+    double DirectConvolution(double q, double sigma) { return Direct(q, sigma, 2001, 7); }
 };
 
 // Above the critical edge (0.08 1/Angstrom for Pt) and into the fringes of
@@ -181,15 +167,10 @@ TEST(ReflectivityScan, NodesAtOrBelowGrazingAreFolded) {
     Sample film;
     CFilmOnSilicon wafer("Pt", 21.45, 250.0, 4.0, 8048.0);
     AssignText(wafer.sim.structure, "");
-    wafer.model = FreezeModel(wafer.sim);
+    wafer.Freeze();
     for (CFilmOnSilicon* s : {static_cast<CFilmOnSilicon*>(&film), &wafer}) {
         const double k0 = s->sim.light.k0, smallest = 2 * k0 * 1e-6;
-        auto folded = [&](double x) {
-            double value;
-            EXPECT_TRUE(SpecularReflectivity(s->model, s->sim.light, CInstrument(),
-                                             std::fmax(std::fabs(x), smallest), s->ws, &value));
-            return value;
-        };
+        auto folded = [&](double x) { return s->R(std::fmax(std::fabs(x), smallest)); };
         CInstrument instrument;
         instrument.resolution.absolute = 0.0045;
         const double q = 0.0135;
