@@ -84,29 +84,6 @@ int ResolutionNodeCount(const CResolution& resolution) {
     return any ? resolution.points : 1;
 }
 
-void ResolutionWeights(const CResolution& resolution, double* offsets, double* weights) {
-    const int n = ResolutionNodeCount(resolution);
-    if (n == 1) {
-        offsets[0] = 0.0;
-        weights[0] = 1.0;
-        return;
-    }
-    for (int k = 0; k < n; ++k)
-        offsets[k] = -resolution.range + 2.0 * resolution.range * k / (n - 1);
-    // Relative to the node nearest the centre, whose weight is then 1: the
-    // sum is at least 1 whatever the range.
-    double nearest = resolution.range;
-    for (int k = 0; k < n; ++k)
-        nearest = std::min(nearest, std::fabs(offsets[k]));
-    double sum = 0.0;
-    for (int k = 0; k < n; ++k) {
-        weights[k] = std::exp(-0.5 * (offsets[k] - nearest) * (offsets[k] + nearest));
-        sum += weights[k];
-    }
-    for (int k = 0; k < n; ++k)
-        weights[k] /= sum;
-}
-
 double FootprintFraction(const CFootprint& footprint, double sinAlpha) {
     if (footprint.beamHeight <= 0.0 && footprint.beamSigma <= 0.0) return 1.0;
     const double projected = footprint.sampleLength * std::fabs(sinAlpha); // mm across the beam

@@ -25,20 +25,29 @@
 // (points - 1) (in units of sigma_i, k = 0 .. points - 1) with the weights
 // w_k = exp(-u_k^2 / 2) / sum_m exp(-u_m^2 / 2), which add up to 1, so a flat
 // curve stays flat.  Error: the Gaussian weight beyond 6 sigma is 2e-9 of
-// the whole; the equal spacing integrates a Gaussian-weighted curve with an
-// aliasing error of order exp(-(pi / h)^2 / 2) of its fringes (h the spacing
-// in sigma: 2e-9 at h = 1/2, 1e-14 at h = 0.4), and fringes finer than that
-// are damped by the resolution itself.  A curve with kinks (factors
-// interpolated linearly between tabulated energies) converges as the square
-// of the spacing instead.  Defaults: kDefaultResolutionPoints nodes over
-// +-kDefaultResolutionRange sigma (tests compare them with a direct
-// fine-grid convolution).  One node (points = 1) or sigma = 0 gives M(x_i)
-// itself.  The range is at most kMaxResolutionRange, where the outermost
-// weight exp(-range^2 / 2) is still a normal double.  Nodes of a
-// reflectivity scan can reach q' <= 0 when sigma_i is comparable to q_i; the
-// model is asked for them as they are (Scans.h says what it does with them;
-// an energy scan refuses nodes outside the energies of a calculation before
-// it starts).
+// the whole.  Equal spacing integrates a Gaussian-weighted curve whose
+// structure is broad against the spacing with an error that falls faster
+// than any power of the spacing; structure as narrow as the spacing is
+// missed (the Bragg peaks of a multilayer under a resolution as wide as they
+// are, whose multiple reflections give the curve components far finer than
+// its period: 5e-3 at 25 nodes over +-6 sigma).  So an adaptive sum
+// (CResolution::adaptive, the default) starts from `points` nodes (an odd
+// count) and compares the sum over all of them with the sum over every
+// other node; while the two differ by more than kResolutionTolerance
+// relative (plus kResolutionFloor), the spacing of that point is halved,
+// up to kMaxResolutionPoints nodes.  The difference overestimates the error
+// of the finer sum, which converges fast once the spacing resolves the
+// curve.  A fixed sum (a script's resolution_points; the energy axis, whose
+// tabulated factors have kinks, where the sum converges only as the square
+// of the spacing) uses the nodes as they are.  Defaults:
+// kDefaultResolutionPoints nodes over +-kDefaultResolutionRange sigma
+// (tests compare the sums with a direct fine-grid convolution).  One node
+// (points = 1) or sigma = 0 gives M(x_i) itself.  The range is at most
+// kMaxResolutionRange, where the outermost weight exp(-range^2 / 2) is still
+// a normal double.  Nodes of a reflectivity scan can reach q' <= 0 when
+// sigma_i is comparable to q_i; the model is asked for them as they are
+// (Scans.h says what it does with them; an energy scan refuses nodes outside
+// the energies of a calculation before it starts).
 //
 // Footprint.  A beam perpendicular to its direction meets the sample of
 // length L (mm, along the beam) at the glancing angle alpha; its footprint is
@@ -128,9 +137,6 @@ double QResolutionSigma(const CResolution& resolution, double q, double k0);
 
 // The number of nodes per point: 1 when every sigma is 0, else points.
 int ResolutionNodeCount(const CResolution& resolution);
-
-// The node offsets u_k (units of sigma) and weights w_k, NodeCount each.
-void ResolutionWeights(const CResolution& resolution, double* offsets, double* weights);
 
 // Fraction of the beam that falls on the sample at glancing angle alpha
 // (sin alpha given); 1 without a footprint.

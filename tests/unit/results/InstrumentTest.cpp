@@ -86,7 +86,11 @@ TEST(Instrument, BadSettingsAreRefusedWithTheirMessage) {
     }
 }
 
-TEST(Instrument, WeightsAreANormalisedGaussianOnEqualSteps) {
+// The node sum on fixed nodes: equally spaced over +-range sigma with the
+// weights exp(-u^2/2) normalised to 1.  A flat curve stays flat, a straight
+// one keeps its value (the weights are symmetric), and (x - x_i)^2 gives the
+// second moment of the discrete weights, written here.
+TEST(Instrument, FixedNodesAreANormalisedGaussianOnEqualSteps) {
     const struct {
         int points;
         double range;
@@ -101,31 +105,40 @@ TEST(Instrument, WeightsAreANormalisedGaussianOnEqualSteps) {
                  {2, 37.0},
                  {3, 37.0},
                  {10001, 37.0}};
+    const double x = 0.1, sigma = 0.01;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.points) + " nodes over " + std::to_string(c.range));
-        CResolution r;
-        r.absolute = 0.01;
-        r.points = c.points;
-        r.range = c.range;
-        std::vector<double> x(c.points), w(c.points);
-        ResolutionWeights(r, x.data(), w.data());
-        double sum = 0, mean = 0, largest = 0;
+        CInstrument instrument;
+        instrument.resolution.absolute = sigma;
+        instrument.resolution.points = c.points;
+        instrument.resolution.range = c.range;
+        instrument.resolution.adaptive = false;
+        auto curve = [&](double (*m)(double)) {
+            double out;
+            ConvolvedCurve(
+                instrument, &x, &sigma, 1,
+                [m](const double* nodes, int count, double* values) {
+                    for (int i = 0; i < count; ++i)
+                        values[i] = m(nodes[i]);
+                },
+                [](double) { return 1.0; }, &out);
+            return out;
+        };
+        double moment = 0, sum = 0;
         for (int k = 0; k < c.points; ++k) {
-            ASSERT_TRUE(std::isfinite(w[k]));
-            sum += w[k];
-            mean += w[k] * x[k];
-            largest = std::max(largest, w[k]);
-        }
-        for (int k = 0; k < c.points && c.points > 1; ++k) {
-            EXPECT_NEAR(x[k], -c.range + 2 * c.range * k / (c.points - 1), 1e-13);
-            // exp(-x^2/2) relative to the largest weight (the node nearest
-            // the centre), in a form that does not underflow here either.
+            const double u = c.points == 1 ? 0.0 : -c.range + 2 * c.range * k / (c.points - 1);
+            // exp(-u^2/2) relative to the largest weight, so that the widest
+            // ranges do not underflow here either.
             const double nearest = c.points % 2 ? 0.0 : c.range / (c.points - 1);
-            const double expected = std::exp((nearest * nearest - x[k] * x[k]) / 2);
-            EXPECT_NEAR(w[k] / largest, expected, 1e-12 * expected + 1e-300);
+            const double w = std::exp((nearest * nearest - u * u) / 2);
+            moment += w * u * u;
+            sum += w;
         }
-        EXPECT_NEAR(sum, 1.0, 1e-14);
-        EXPECT_NEAR(mean, 0.0, 1e-14);
+        EXPECT_NEAR(curve([](double) { return 1.0; }), 1.0, 1e-14);
+        EXPECT_NEAR(curve([](double node) { return node; }), x, 1e-14 * x);
+        const double second = curve([](double node) { return std::pow((node - 0.1) / 0.01, 2); });
+        ASSERT_TRUE(std::isfinite(second));
+        EXPECT_NEAR(second, moment / sum, 1e-12 * (moment / sum) + 1e-14);
     }
 }
 
