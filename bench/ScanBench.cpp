@@ -4,7 +4,7 @@
 // 381 q_z values on a model frozen once:
 //   BM_ReflectivityScan/rough/resolution
 //     rough 0: sharp faces; 1: Nevot-Croce roughness on every face
-//     resolution 0: none; 1: sigma_q = 0.001 1/Angstrom on 17 nodes per q_z
+//     resolution 0: none; 1: sigma_q = 0.001 1/Angstrom on the default nodes per q_z
 #include "engine/Model.h"
 #include "engine/Workspace.h"
 #include "parallel/ThreadPool.h"
@@ -39,7 +39,7 @@ void BM_ReflectivityScan(benchmark::State& state) {
     AssignText(sim.structure, "10*(Fe,Si)");
     AssignText(sim.substrate, "Wafer");
     CInstrument instrument;
-    instrument.resolution.sigma = state.range(1) != 0 ? 0.001 : 0.0;
+    instrument.resolution.absolute = state.range(1) != 0 ? 0.001 : 0.0;
     std::vector<double> q, out(381);
     for (int i = 0; i < 381; ++i)
         q.push_back(0.02 + 0.001 * i);

@@ -38,10 +38,12 @@ local DATA_FILE = HERE .. "data/film_on_substrate.dat"
 
 local ENERGY = 8047.8                   -- eV, Cu K-alpha1
 local RESOLUTION = 0.0005               -- 1/A, sigma of the Gaussian resolution
--- Nodes of the resolution sum over +-4 sigma: 9 (one sigma apart) instead of
--- the default 17 halve the time of the fit; the curve then differs from the
--- exact convolution by at most 0.005 of the data's standard errors.
+-- Nodes of the resolution sum: 9 over +-4 sigma (one sigma apart) instead of
+-- the default (25 over +-6 sigma, refined where the sum still moves) cut the
+-- time of the fit to a third; the curve then differs from the exact
+-- convolution by at most 0.005 of the data's standard errors.
 local RESOLUTION_POINTS = 9
+local RESOLUTION_RANGE = 4
 
 -- The fit variables: start value, simplex step, bounds, name. DE draws its
 -- population inside the bounds, so they must be finite, and wide enough to
@@ -82,6 +84,7 @@ local function model(p)
   vovu.slab.SetRoughness("Si", p.interface)     -- the face above the substrate
   return vovu.scan.Reflectivity(data.qz, {polarization = "S", resolution = RESOLUTION,
                                           resolution_points = RESOLUTION_POINTS,
+                                          resolution_range = RESOLUTION_RANGE,
                                           scale = p.scale, background = p.background})
 end
 

@@ -33,7 +33,10 @@ Physics, in q_z (1/Angstrom), with p = q_z / 2 and waves exp(+i k z):
     defines delta and beta);
   - the face from medium j to j+1 with roughness s has the Fresnel
     coefficient (sigma polarization) times the Nevot-Croce factor
-      r_j = (k_j - k_{j+1}) / (k_j + k_{j+1}) * exp(-2 k_j k_{j+1} s^2);
+      r_j = (k_j - k_{j+1}) / (k_j + k_{j+1}) * exp(E),  E = -2 k_j k_{j+1} s^2,
+    where the real part of E is taken as 0 when it is positive (the wave
+    evanescent on both sides, below both critical angles: the factor would
+    otherwise amplify the reflection);
   - Parratt's recursion from the substrate (X = 0) up:
       X_j = (r_j + X_{j+1} e_{j+1}) / (1 + r_j X_{j+1} e_{j+1}),
       e_{j+1} = exp(2 i k_{j+1} d_{j+1}),
@@ -105,7 +108,10 @@ def reflectivity(q):
     x = 0j  # nothing comes back from inside the substrate
     for j in (1, 0):
         r = (k[j] - k[j + 1]) / (k[j] + k[j + 1])
-        r *= cmath.exp(-2 * k[j] * k[j + 1] * roughness[j] ** 2)
+        exponent = -2 * k[j] * k[j + 1] * roughness[j] ** 2
+        if exponent.real > 0:
+            exponent = complex(0, exponent.imag)
+        r *= cmath.exp(exponent)
         e = cmath.exp(2j * k[j + 1] * thickness[j + 1])
         x = (r + x * e) / (1 + r * x * e)
     return abs(x) ** 2

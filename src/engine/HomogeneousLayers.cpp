@@ -67,7 +67,7 @@ Complex ExpMinusOne(Complex z) {
 }
 
 // The faces a -> b, [0] pi and [1] sigma, with the Nevot-Croce factor
-// D = exp(-2 kz_a kz_b sigma^2) (HomogeneousLayers.h).  With the Fresnel
+// D = exp(RoughnessExponent) (HomogeneousLayers.h).  With the Fresnel
 // forms r = (a - b)/(a + b) (a = kz_a, b = kz_b for sigma; a = kz_a,
 // b = rho^2 kz_b for pi), 1 - r^2 = 4ab/(a + b)^2 and
 //   s^2 = (1 - r^2 D^2)/(1 - r^2) = 1 + (a - b)^2 (1 - D^2) / (4ab),
@@ -78,7 +78,7 @@ void Face(Complex kappaA, Complex kappaB, Complex kzA, Complex kzB, double sigma
     Interface(kappaB, kappaA, kzB, kzA, &ba[0], &ba[1]);
     const Complex rho = kappaA / kappaB;
     const Complex b[2] = {rho * rho * kzB, kzB};
-    const Complex exponent = -2.0 * sigma * sigma * kzA * kzB;
+    const Complex exponent = RoughnessExponent(kzA, kzB, sigma);
     const Complex damping = sigma != 0.0 ? Exp(exponent) : Complex(1.0);
     const Complex oneMinusD2 = -1.0 * ExpMinusOne(2.0 * exponent);
     for (int c = 0; c < 2; ++c) {
@@ -193,6 +193,11 @@ private:
 };
 
 } // namespace
+
+Complex RoughnessExponent(Complex kzA, Complex kzB, double sigma) {
+    const Complex e = -2.0 * sigma * sigma * kzA * kzB;
+    return e.re > 0.0 ? Complex(0.0, e.im) : e;
+}
 
 bool AverageStructure(const CModel& model, const CStructure& text, const AtomForwardValue& value,
                       Complex& sum, double& thickness) {

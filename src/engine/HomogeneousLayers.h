@@ -21,7 +21,7 @@
 //   face = [vacuum -> a] [a -> b, rough] [b -> vacuum],
 // so that [a -> vacuum] face [vacuum -> b] = [a -> b, rough] in the stack.
 // The rough face a -> b has, per beam and polarization component,
-//   r'_ab = r_ab exp(-2 kz_a kz_b sigma^2),   r'_ba = r_ba exp(-2 kz_a kz_b sigma^2),
+//   r'_ab = r_ab D,   r'_ba = r_ba D,   D = exp(E),   E = -2 kz_a kz_b sigma^2,
 //   t'_ab = s t_ab,  t'_ba = s t_ba,   s^2 = (1 - r'_ab^2) / (1 - r_ab^2),
 // with the sharp coefficients of HOSLAB (r_ba = -r_ab, t_ab t_ba = 1 - r_ab^2)
 // and kz_j = ComplexSqrt(kappa_j^2 - Q^2) (s the principal root, s = 1 when
@@ -32,10 +32,27 @@
 // kept, and the specular intensity that roughness takes from the reflection
 // goes into the transmission (no diffuse scattering is modelled); with an
 // absorbing medium on either side it does not in general (as in the
-// recursion).  Beams that are evanescent in vacuum (|Q| >= k0: no specular
-// beam, only the near field of crystal slabs) meet rough faces as sharp
-// ones: for them the factor would be exp(+2 |kz_a kz_b| sigma^2), a growth
-// without physical meaning that overflows for any sizeable sigma.
+// recursion).  The roughness never amplifies a reflection: where
+// Re(kz_a kz_b) < 0 (the wave evanescent on both sides, below the critical
+// angles of both media) the factor would be exp(+2 |Re(kz_a kz_b)| sigma^2),
+// which gave reflectivities far above 1 and overflowed for large sigma; its
+// real part is capped there, E = i Im E, so |D| <= 1 always and D is
+// continuous where Re(kz_a kz_b) passes 0 (RoughnessExponent).  Elsewhere
+// the face is the textbook one.  The phase Im E is kept everywhere: it is
+// part of the recursion users compare with, and small while sigma is small
+// against the decay length of an evanescent wave.  Where a film is thinner
+// than the roughness of its faces and the wave is evanescent in it, that
+// phase can still carry the reflectivity above 1, as in the textbook
+// recursion (30 Angstrom of Pt on Si, sigma = 50 Angstrom on the Si face
+// alone: R = 1.26 at q_z = 0.042): the statistical factor has no meaning
+// there, but the rules for D tried to remove it (dropping or limiting the
+// phase where a wave is evanescent) change the textbook curve of ordinary
+// samples, a W/Si multilayer by up to 8 per cent below the critical angle
+// of W, and still let very thin films exceed 1.
+// Beams that are evanescent in vacuum (|Q| >= k0: no specular beam, only the
+// near field of crystal slabs) meet rough faces as sharp ones: for them the
+// factor would be exp(+2 |kz_a kz_b| sigma^2), a growth without physical
+// meaning that overflows for any sizeable sigma.
 //
 // The substrate is a half-space behind the film: SubstrateFace is the piece
 // [vacuum -> a] [a -> substrate, rough] with a the medium before it, whose
@@ -152,6 +169,12 @@ bool LayerMedium(const CModel& model, const CLight& light, const CModelLayer& la
 bool BuildHomogeneousLayer(const CModel& model, const CLight& light, const CModelLayer& layer,
                            const BeamWaveVectors& beams, CScatterMatrix* target,
                            CAverageCache* cache = nullptr, Complex* eps = nullptr);
+
+// The exponent E of the Nevot-Croce factor D = exp(E) of a face between
+// media of normal wave numbers kzA and kzB (1/Angstrom) with roughness sigma
+// (Angstrom): E = -2 kzA kzB sigma^2, its real part replaced by 0 where it
+// is positive (header comment), so |D| <= 1.
+Complex RoughnessExponent(Complex kzA, Complex kzB, double sigma);
 
 // The zero-thickness piece of a Nevot-Croce face of roughness sigma
 // (Angstrom) from the medium epsBefore into epsAfter (see the header

@@ -9,13 +9,24 @@
 #include "atoms/Elements.h"
 #include "atoms/Materials.h"
 
+#include "support/MaterialLayer.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace film;
 
 namespace {
+
+// The exponent -2 kz_a kz_b s^2 of the Nevot-Croce factor, with its real
+// part capped at 0 (where the wave is evanescent on both sides the factor
+// would amplify the reflection).
+cplx NevotCroceExponent(cplx kzA, cplx kzB, double s) {
+    const cplx e = -2.0 * kzA * kzB * s * s;
+    return e.real() > 0.0 ? cplx(0.0, e.imag()) : e;
+}
 
 // One medium behind the vacuum in front: eps, thickness (Angstrom; ignored
 // for the substrate) and the Nevot-Croce roughness of its front face.
@@ -31,7 +42,7 @@ struct Medium {
 // Fresnel coefficients r = (e_b kz_a - e_a kz_b) / (e_b kz_a + e_a kz_b),
 // t = 2 e_b kz_a / (e_b kz_a + e_a kz_b) and the flux Re(kz / eps) |H|^2;
 // sigma: r = (kz_a - kz_b) / (kz_a + kz_b), t = 2 kz_a / (kz_a + kz_b) and the
-// flux Re(kz) |E|^2.  A rough face multiplies r by exp(-2 kz_a kz_b s^2),
+// flux Re(kz) |E|^2.  A rough face multiplies r by exp(NevotCroceExponent),
 // and both t by sqrt((1 - r'^2) / (1 - r^2)) (the interface matrix
 // [[1, r'], [r', 1]] / t' with t'_ab t'_ba = 1 - r'^2 of the recursion).
 // A beam evanescent in vacuum (q >= k0) meets every face as a sharp one.
@@ -48,7 +59,7 @@ void Parratt(const std::vector<Medium>& media, double k0, double q, bool pi, dou
         const cplx b = pi ? eps[j] * kz[j + 1] : kz[j + 1];
         const cplx sharp = (a - b) / (a + b);
         const double s = q < k0 ? media[j].sigma : 0.0;
-        r[j] = sharp * std::exp(-2.0 * kz[j] * kz[j + 1] * s * s);
+        r[j] = sharp * std::exp(NevotCroceExponent(kz[j], kz[j + 1], s));
         t[j] = 2.0 * a / (a + b) * std::sqrt((1.0 - r[j] * r[j]) / (1.0 - sharp * sharp));
     }
     // X_j: ratio of the upward to the downward wave at the bottom of medium
@@ -325,4 +336,88 @@ TEST(Material, EqualsTheLayerOfItsElementAtoms) {
                     EXPECT_NEAR(f.T(), t, 1e-9 * t);
                 }
         }
+}
+
+// Absorbing metal films on a Si wafer (materials) with the same
+// Nevot-Croce roughness on both faces, from sharp to far rougher than the
+// films are thick: the reflectivity never exceeds 1 and is the recursion's
+// above.  Below both critical angles the wave is evanescent in film and
+// wafer, and the textbook factor exp(-2 kz_a kz_b s^2) of the film/wafer face
+// would be exp(+2 |kz_a kz_b| s^2): 30 Angstrom of Pt with s = 50 Angstrom
+// on that face alone reflected R = 123 at q_z = 0.004, s = 1000 Angstrom on
+// both faces gave NaN (both cases are in the table).  (A face whose wave is
+// evanescent on one side only keeps the textbook factor, whose phase can
+// still lift R above 1 when the film is thin and only its face to the wafer
+// is rough: 1.26 for that film at q_z = 0.042, in the textbook recursion
+// too.)
+TEST(Substrate, RoughAbsorbingFilmsNeverReflectMoreThanArrives) {
+    const struct {
+        const char* formula;
+        double density; // g/cm^3
+    } metals[] = {{"Pt", 21.45}, {"Au", 19.3}, {"W", 19.3}, {"Ta", 16.6}};
+    const double energy = 8048.0;
+    struct Case {
+        const char* formula;
+        double density, thickness; // g/cm^3, Angstrom
+        double top, wafer;         // roughness of the film's faces, Angstrom
+        std::vector<double> qz;    // 1/Angstrom
+    };
+    std::vector<Case> cases = {{"Pt", 21.45, 30.0, 0.0, 50.0, {0.004}},
+                               {"Pt", 21.45, 30.0, 1000.0, 1000.0, {0.004}}};
+    // q_z from 0.001 to 0.3 1/Angstrom, through both critical edges (Si
+    // 0.032, the metals about 0.08).
+    std::vector<double> sweep;
+    for (double qz = 0.001; qz < 0.3; qz *= 1.15)
+        sweep.push_back(qz);
+    for (const auto& metal : metals)
+        for (double thickness : {30.0, 100.0, 300.0})
+            for (double sigma : {0.0, 5.0, 50.0, 200.0, 1000.0, 10000.0})
+                cases.push_back({metal.formula, metal.density, thickness, sigma, sigma, sweep});
+    for (const Case& c : cases) {
+        const double sigma = std::max(c.top, c.wafer);
+        Film f(3.0, energy);
+        std::vector<Medium> media;
+        const struct {
+            const char *name, *formula;
+            double density, thickness;
+            double sigma;
+        } layers[] = {{"F", c.formula, c.density, c.thickness, c.top},
+                      {"S", "Si", 2.33, 0.0, c.wafer}};
+        for (const auto& l : layers) {
+            AddMaterialLayer(f.sim, l.name, l.formula, l.density, l.thickness, l.sigma);
+            CMaterial material;
+            std::string error;
+            ASSERT_TRUE(MakeMaterial(l.formula, l.density, &material, &error)) << error;
+            COpticalConstants optics;
+            ASSERT_TRUE(MaterialOpticalConstants(material, energy, &optics, &error));
+            media.push_back({C(optics.epsilon), l.thickness, l.sigma});
+        }
+        f.Structure("F");
+        AssignText(f.sim.substrate, "S");
+        for (double qz : c.qz)
+            for (char pol : {'S', 'P'}) {
+                f.Glancing(std::asin(qz / (2 * f.K0())) * 180 / M_PI);
+                f.Polarization(pol);
+                f.Run();
+                double R, T;
+                Parratt(media, f.K0(), f.Q(), pol == 'P', &R, &T);
+                SCOPED_TRACE(std::string(c.formula) + " " + std::to_string(c.thickness) +
+                             " A, sigma " + std::to_string(c.top) + " and " +
+                             std::to_string(c.wafer) + ", q_z " + std::to_string(qz) + " " + pol);
+                ASSERT_TRUE(std::isfinite(f.R()));
+                EXPECT_LE(f.R(), 1.0);
+                // Amplitudes: where roughness damps R far down, the
+                // faces joined through vacuum leave a rounding floor
+                // of 1e-16 of the unit amplitudes they combine; near
+                // the Si edge they combine amplitudes that nearly
+                // cancel (2e-9 relative seen).  At sigma = 1e4 the
+                // factor's phase 2 sigma^2 kz_a kz_b reaches 1e4 rad,
+                // and the normal wave numbers at grazing angles
+                // (formed from the in-plane one, 1e-9 relative) move
+                // it visibly: there only the bound is checked.
+                if (sigma <= 1000.0) {
+                    EXPECT_NEAR(std::sqrt(f.R()), std::sqrt(R), 5e-9 * std::sqrt(R) + 1e-15);
+                }
+            }
+    }
 }

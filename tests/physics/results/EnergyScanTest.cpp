@@ -26,7 +26,7 @@ struct EnergySample : CFilmOnSilicon {
     }
     double R(double energy) {
         double value;
-        EXPECT_TRUE(ReflectedAtEnergy(model, sim.light, energy, 0, ws, &value));
+        EXPECT_TRUE(ReflectedAtEnergy(model, sim.light, CInstrument(), energy, 0, ws, &value));
         return value;
     }
     std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& e) {
@@ -54,18 +54,22 @@ TEST(EnergyScan, ResolutionConvergesToTheDirectConvolution) {
         double range;
         double tolerance; // relative to the direct convolution
     };
-    // Default nodes (spacing sigma / 2) and fine ones: the factors are
+    // The default nodes (spacing sigma / 2, fixed on this axis), the former
+    // default (17 over +-4 sigma) and fine ones: the factors are
     // interpolated between tabulated energies, so the curve has kinks and
     // the node sum converges as the square of the spacing.  The rise of the
     // edge is tabulated in steps of 1.5 to 2.5 eV; with f2 log-log between
-    // them the default nodes at sigma = 4 eV are 3.0e-3 off just above it.
-    const Case cases[] = {{2.0, false, 17, 4.0, 2e-3},   {2.0, false, 401, 7.0, 2e-5},
-                          {4.0, false, 17, 4.0, 4e-3},   {4.0, false, 401, 7.0, 2e-5},
-                          {2.5e-4, true, 17, 4.0, 2e-3}, {2.5e-4, true, 401, 7.0, 2e-5}};
+    // them 17 nodes at sigma = 4 eV are 3.0e-3 off just above it.
+    const Case cases[] = {{2.0, false, kDefaultResolutionPoints, kDefaultResolutionRange, 2e-3},
+                          {2.0, false, 17, 4.0, 2e-3},
+                          {2.0, false, 401, 7.0, 2e-5},
+                          {4.0, false, 17, 4.0, 4e-3},
+                          {4.0, false, 401, 7.0, 2e-5},
+                          {2.5e-4, true, 17, 4.0, 2e-3},
+                          {2.5e-4, true, 401, 7.0, 2e-5}};
     for (const Case& c : cases) {
         CInstrument instrument;
-        instrument.resolution.sigma = c.sigma;
-        instrument.resolution.relative = c.relative;
+        (c.relative ? instrument.resolution.relative : instrument.resolution.absolute) = c.sigma;
         instrument.resolution.points = c.points;
         instrument.resolution.range = c.range;
         const std::vector<double> curve = s.Curve(instrument, kEnergies);
@@ -90,7 +94,7 @@ TEST(EnergyScan, ResolutionFreeLimitIsThePlainCurve) {
     CInstrument none;
     const std::vector<double> plain = s.Curve(none, kEnergies);
     CInstrument tiny;
-    tiny.resolution.sigma = 1e-4; // eV
+    tiny.resolution.absolute = 1e-4; // eV
     const std::vector<double> narrow = s.Curve(tiny, kEnergies);
     for (size_t i = 0; i < kEnergies.size(); ++i) {
         const double r = s.R(kEnergies[i]);
@@ -121,4 +125,29 @@ TEST(EnergyScan, FootprintScaleAndBackgroundFollowTheirFormulas) {
         for (size_t i = 0; i < kEnergies.size(); ++i)
             EXPECT_NEAR(curve[i], 2.5 * fraction * s.R(kEnergies[i]) + 4e-6, 1e-13);
     }
+}
+
+// A partly polarized source: f R_sigma + (1 - f) R_pi at every energy, with
+// the resolution applied to the sum (rounding only between the two sides).
+TEST(EnergyScan, MixedPolarizationIsTheWeightedSumOfSigmaAndPi) {
+    EnergySample s;
+    s.sim.light.SetThetaPhi(90.0 + 20.0, 0.0); // a large angle: sigma and pi differ
+    CInstrument instrument;
+    instrument.resolution.absolute = 2.0; // eV
+    auto curve = [&](char letter, const CInstrument& in) {
+        s.sim.light.SetPolarization(letter);
+        return s.Curve(in, kEnergies);
+    };
+    const std::vector<double> sigma = curve('S', instrument), pi = curve('P', instrument);
+    for (double f : {0.5, 0.75}) {
+        CInstrument mixed = instrument;
+        mixed.mixedPolarization = true;
+        mixed.sigmaFraction = f;
+        const std::vector<double> sum = curve('R', mixed);
+        for (size_t i = 0; i < kEnergies.size(); ++i) {
+            const double expected = f * sigma[i] + (1 - f) * pi[i];
+            EXPECT_NEAR(sum[i], expected, 1e-14 * expected) << kEnergies[i];
+        }
+    }
+    EXPECT_GT(std::fabs(pi[0] / sigma[0] - 1), 0.1); // cos^2(40 degrees) apart
 }

@@ -41,8 +41,8 @@ double DirectConvolution(double q, double sigma) {
 
 std::vector<double> Curve(const CInstrument& instrument, const std::vector<double>& q) {
     std::vector<double> out(q.size());
-    InstrumentCurve(instrument, 12398.326 / 8048.0, q.data(), static_cast<int>(q.size()), Model,
-                    out.data());
+    InstrumentCurve(instrument, 2 * M_PI / (12398.326 / 8048.0), q.data(),
+                    static_cast<int>(q.size()), Model, out.data());
     return out;
 }
 
@@ -74,8 +74,7 @@ TEST(Resolution, DefaultNodesMatchADirectConvolution) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sigma);
         CInstrument instrument;
-        instrument.resolution.sigma = c.sigma;
-        instrument.resolution.relative = c.relative;
+        (c.relative ? instrument.resolution.relative : instrument.resolution.absolute) = c.sigma;
         std::vector<double> reference;
         for (double x : q)
             reference.push_back(DirectConvolution(x, c.relative ? c.sigma * x : c.sigma));
@@ -102,8 +101,9 @@ TEST(Resolution, ConvergesWithPointsAndRange) {
     for (const auto& s : steps) {
         SCOPED_TRACE(s.points);
         CInstrument instrument;
-        instrument.resolution.sigma = sigma;
+        instrument.resolution.absolute = sigma;
         instrument.resolution.points = s.points;
+        instrument.resolution.adaptive = false; // exactly these nodes
         instrument.resolution.range = s.range;
         const double error = WorstRelativeError(instrument, reference);
         EXPECT_LT(error, previous);

@@ -14,8 +14,8 @@
 -- recursion to rounding; both resolution sums (here 121 nodes over +-8
 -- sigma, the generator's 129 nodes over +-8 sigma) have converged to about
 -- 1e-12. A film 0.01 A thicker already misses it by orders of magnitude
--- (checked below), as do P polarization (1e-2) or the default resolution
--- sum over +-4 sigma (2e-4).
+-- (checked below), as do P polarization (1e-2) or a resolution sum of 17
+-- fixed nodes over +-4 sigma (2e-4, the former default).
 local PATH = "../../../examples/data/film_on_substrate_model.dat"
 local TOLERANCE = 1e-8
 

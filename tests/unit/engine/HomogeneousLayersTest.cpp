@@ -146,3 +146,39 @@ TEST(AverageCache, ReusesOnlyForTheSameModelTextAndEnergy) {
     check(byHand, 0, 4.0, ++n);
     check(byHand, 0, 4.0, ++n);
 }
+
+// The Nevot-Croce factor D = exp(E) of a face never amplifies a reflection:
+// the textbook exponent -2 kz_a kz_b sigma^2 where its real part is <= 0
+// (a propagating wave on one side at least), its imaginary part alone where
+// the wave is evanescent on both sides (the textbook factor would be
+// exp(+2 |kz_a kz_b| sigma^2) there, 1e300 and more for sigma = 1000).
+TEST(RoughFace, NevotCroceFactorNeverAmplifies) {
+    const double k0 = 4.08; // 1/Angstrom (8 keV)
+    const Complex vacuum(1.0), platinum(1.0 - 1.03e-4, 1.04e-5), silicon(1.0 - 1.52e-5, 3.5e-7);
+    const struct {
+        const char* face;
+        Complex a, b;
+        double qz;           // 1/Angstrom
+        bool bothEvanescent; // below both critical angles
+    } cases[] = {
+        {"vacuum/Pt above the edge", vacuum, platinum, 0.2, false},
+        {"vacuum/Pt below the edge", vacuum, platinum, 0.004, false},
+        {"Pt/Si, Si propagating", platinum, silicon, 0.05, false},
+        {"Pt/Si below both edges", platinum, silicon, 0.004, true},
+        {"Si/Pt below both edges", silicon, platinum, 0.02, true},
+    };
+    for (const auto& c : cases)
+        for (double sigma : {0.0, 5.0, 50.0, 1000.0, 1e4}) {
+            SCOPED_TRACE(std::string(c.face) + ", sigma " + std::to_string(sigma));
+            const double q2 = k0 * k0 - c.qz * c.qz / 4; // in-plane wave vector squared
+            const Complex kzA = ComplexSqrt(k0 * k0 * c.a - Complex(q2));
+            const Complex kzB = ComplexSqrt(k0 * k0 * c.b - Complex(q2));
+            const Complex textbook = -2.0 * sigma * sigma * kzA * kzB;
+            EXPECT_EQ(textbook.re > 0.0, c.bothEvanescent && sigma > 0.0);
+            const Complex e = RoughnessExponent(kzA, kzB, sigma);
+            ASSERT_TRUE(std::isfinite(e.re) && std::isfinite(e.im));
+            EXPECT_LE(e.re, 0.0);         // |D| = exp(Re E) <= 1
+            EXPECT_EQ(e.im, textbook.im); // the phase is the textbook one
+            EXPECT_EQ(e.re, c.bothEvanescent ? 0.0 : textbook.re);
+        }
+}
