@@ -408,7 +408,8 @@ TEST(Substrate, RoughAbsorbingFilmsNeverReflectMoreThanArrives) {
                 EXPECT_LE(f.R(), 1.0);
                 // Amplitudes: where roughness damps R far down, the
                 // faces joined through vacuum leave a rounding floor
-                // of 1e-16 of the unit amplitudes they combine; near
+                // of a few 1e-16 of the unit amplitudes they combine
+                // (1.1e-15 seen for 30 A of Au); near
                 // the Si edge they combine amplitudes that nearly
                 // cancel (2e-9 relative seen).  At sigma = 1e4 the
                 // factor's phase 2 sigma^2 kz_a kz_b reaches 1e4 rad,
@@ -416,7 +417,7 @@ TEST(Substrate, RoughAbsorbingFilmsNeverReflectMoreThanArrives) {
                 // (formed from the in-plane one, 1e-9 relative) move
                 // it visibly: there only the bound is checked.
                 if (sigma <= 1000.0) {
-                    EXPECT_NEAR(std::sqrt(f.R()), std::sqrt(R), 5e-9 * std::sqrt(R) + 1e-15);
+                    EXPECT_NEAR(std::sqrt(f.R()), std::sqrt(R), 5e-9 * std::sqrt(R) + 4e-15);
                 }
             }
     }
