@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace tessarin;
+
 namespace {
 
 void BM_SetRadius(benchmark::State& state) {

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 BeamWaveVectors Beams(int nbeams) {

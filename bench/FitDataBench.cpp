@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 void BM_ParseDataText(benchmark::State& state) {

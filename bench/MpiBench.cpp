@@ -27,6 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace tessarin;
+
 namespace {
 
 void BM_QueueOnRanks(benchmark::State& state) {

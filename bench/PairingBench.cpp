@@ -19,6 +19,8 @@
 #include <ctime>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 // CPU time of the calling thread, seconds: on a loaded machine the time the

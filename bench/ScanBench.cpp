@@ -16,6 +16,8 @@
 
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 void Material(CSimulation& sim, const char* name, const char* formula, double density,

@@ -29,6 +29,8 @@
 #include <memory>
 #include <string>
 
+using namespace tessarin;
+
 namespace {
 
 // Heap allocations per iteration since `start`.

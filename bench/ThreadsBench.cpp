@@ -28,6 +28,8 @@
 #include <cmath>
 #include <ctime>
 
+using namespace tessarin;
+
 namespace {
 
 void BM_Queue13Beams(benchmark::State& state) {

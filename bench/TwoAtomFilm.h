@@ -9,6 +9,8 @@
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
 
+using namespace tessarin;
+
 struct CTwoAtomFilm {
     CSimulation sim;
     CScatteringFactorAtom heavy{Complex(26.0, -3.5)};

@@ -225,6 +225,8 @@ def write_source(path, rows, masses, corrections, lists):
     out.append("// 432.945 keV, stored as 32-bit floats.")
     out.append('#include "atoms/Elements.h"')
     out.append("")
+    out.append("namespace tessarin {")
+    out.append("")
     out.append("// symbol, Z, a1, a2, a3, a4, c, b1, b2, b3, b4")
     out.append("const CElement ElementTable[kElementCount] = {")
     for symbol, z, c in rows:
@@ -267,6 +269,8 @@ def write_source(path, rows, masses, corrections, lists):
             line += item
         out.append(line)
     out.append("};")
+    out.append("")
+    out.append("} // namespace tessarin")
     out.append("")
     with open(path, "w") as f:
         f.write("\n".join(out))

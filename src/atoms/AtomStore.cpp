@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tessarin {
+
 CAtomStore::~CAtomStore() {
     for (CAtom* atom : m_atoms)
         delete atom;
@@ -31,3 +33,5 @@ CFactorTable* CAtomStore::Adopt(CFactorTable* table) {
     m_tables.push_back(table);
     return table;
 }
+
+} // namespace tessarin

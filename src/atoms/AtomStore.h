@@ -9,6 +9,8 @@
 
 #include <unordered_set>
 
+namespace tessarin {
+
 // The families of cache keys, one counter each.
 enum AtomKeyFamily {
     kKeyFactorFile,   // "matfactora": NewScatteringFactorFileAtom
@@ -48,3 +50,5 @@ private:
     std::unordered_set<const void*> m_owned; // the pointers of m_atoms
     CVector<CFactorTable*> m_tables;
 };
+
+} // namespace tessarin

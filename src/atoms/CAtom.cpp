@@ -2,6 +2,8 @@
 
 #include "base/Constants.h"
 
+namespace tessarin {
+
 double EnergyOfWaveNumber(const Complex& k) {
     return constants::kHcEvAngstrom * k.re / (2.0 * constants::kPi);
 }
@@ -11,3 +13,5 @@ CMultipoleAmplitudes::CMultipoleAmplitudes(int32_t lmax) {
     E.assign(n, CAmplitudePair());
     H.assign(n, CAmplitudePair());
 }
+
+} // namespace tessarin

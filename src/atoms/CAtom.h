@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace tessarin {
+
 constexpr double kDipoleLength = 1.8786268844666665e-5; // Angstrom, 2/3 of r_e
 
 // D = -i (2/3) r_e k: the dipole t-matrix entry per electron of factor.
@@ -108,3 +110,5 @@ public:
     CVector<Complex> TH; // magnetic t-matrix diagonal per l (scalar models; zero)
     CText dataKey;       // key of the model's factor-cache record; empty if none
 };
+
+} // namespace tessarin

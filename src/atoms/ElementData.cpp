@@ -12,6 +12,8 @@
 // 432.945 keV, stored as 32-bit floats.
 #include "atoms/Elements.h"
 
+namespace tessarin {
+
 // symbol, Z, a1, a2, a3, a4, c, b1, b2, b3, b4
 const CElement ElementTable[kElementCount] = {
     {"H", 1, {0.493002, 0.322912, 0.140191, 0.04081, 0.003038, 10.5109, 26.1257, 3.14236, 57.7997}},
@@ -36014,3 +36016,5 @@ const float AnomalousPoints[][3] = {
     {410638.1,92.18416,0.41079}, {414744.47,92.18242,0.40453}, {418891.9,92.18069,0.39836},
     {423080.84,92.17896,0.39229}, {427311.62,92.17723,0.38631}, {431584.75,92.1755,0.38043},
 };
+
+} // namespace tessarin

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace tessarin {
+
 namespace {
 
 // s = q / (4 pi) with pi taken as 3.141592.
@@ -138,3 +140,5 @@ const CElement& BuildElementRecord(CFactorCache& cache, const char* key, const c
     cache.push_back(record);
     return element;
 }
+
+} // namespace tessarin

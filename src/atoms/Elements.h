@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tessarin {
+
 constexpr int kElementCount = 118;         // Z = 1 .. 118
 constexpr int kAnomalousElementCount = 92; // built-in f1, f2 for Z = 1 .. 92
 
@@ -89,3 +91,5 @@ void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbo
 // (a file holds the whole forward factor), interpolated linearly.  Returns
 // the element's row.  Fails as BuildElementFactors.
 const CElement& BuildElementRecord(CFactorCache& cache, const char* key, const char* symbol);
+
+} // namespace tessarin

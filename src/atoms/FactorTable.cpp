@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tessarin {
+
 namespace {
 
 // Spacing used between two points of equal energy (eV): such a pair is the
@@ -197,3 +199,5 @@ CFactorPoint LookupFactors(const CFactorCache& cache, const CText& key, double e
     }
     return result;
 }
+
+} // namespace tessarin

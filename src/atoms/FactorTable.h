@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tessarin {
+
 constexpr int kMaxFactorValues = 20; // values per point at most
 
 // One tabulated point: an energy (eV) and up to 20 values.
@@ -128,3 +130,5 @@ const CFactorData* FindFactorData(const CFactorCache& cache, const char* key);
 // primary table and, when its secondary table carries 2 values, those two as
 // values 2 and 3.  A key not in the cache throws CError "Not found %s\n".
 CFactorPoint LookupFactors(const CFactorCache& cache, const CText& key, double energy);
+
+} // namespace tessarin

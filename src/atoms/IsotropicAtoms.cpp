@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tessarin {
+
 namespace {
 
 // TE, TH = max(lmax + 1, 2) zeros and TE[1] = D f.
@@ -103,3 +105,5 @@ void CFormFactorAtom::ScatterMultipoles(CMultipoleAmplitudes& out,
     for (int32_t i = 0; i < out.H.size(); ++i)
         out.H[i] = CAmplitudePair();
 }
+
+} // namespace tessarin

@@ -11,6 +11,8 @@
 #include "atoms/Elements.h"
 #include "atoms/FactorTable.h"
 
+namespace tessarin {
+
 // Shared implementation of the scalar models.
 class CIsotropicAtom : public CAtom {
 public:
@@ -111,3 +113,5 @@ public:
     double lastWaveNumber = 1.0; // 1/Angstrom, Re k of the last Prepare
     int32_t lastLmax = 1;        // lmax of the last Prepare
 };
+
+} // namespace tessarin

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace tessarin {
+
 namespace {
 
 std::string NumberText(double value) {
@@ -221,3 +223,5 @@ bool MaterialOpticalConstants(const CMaterial& material, double energy, COptical
     result->beta = -0.5 * factor * sum.im;
     return true;
 }
+
+} // namespace tessarin

@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 // One element of a formula: its atomic number and its count per formula unit.
 struct CFormulaElement {
     int Z = 0;
@@ -93,3 +95,5 @@ std::vector<double> ElementNumberDensities(const CMaterial& material);
 // finite number).
 bool MaterialOpticalConstants(const CMaterial& material, double energy, COpticalConstants* result,
                               std::string* error);
+
+} // namespace tessarin

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tessarin {
+
 namespace {
 
 constexpr double a = 2.046653415892977;  // sqrt(4 pi / 3)
@@ -128,3 +130,5 @@ void CScatteringTensorFileAtom::Prepare(int32_t, const Complex& k, double) {
         }
     SetDipoleTensor(k);
 }
+
+} // namespace tessarin

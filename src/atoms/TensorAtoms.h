@@ -14,6 +14,8 @@
 #include "atoms/CAtom.h"
 #include "atoms/FactorTable.h"
 
+namespace tessarin {
+
 // out = d * CartesianToBasis * tensor * BasisToCartesian (3x3, m = -1, 0, +1).
 // out may not alias tensor.
 void DipoleBasisTensor(const Complex tensor[3][3], const Complex& d, Complex out[3][3]);
@@ -132,3 +134,5 @@ public:
 
     const CFactorCache* cache; // not owned
 };
+
+} // namespace tessarin

@@ -23,6 +23,8 @@
 #include <cstring>
 #include <new>
 
+namespace tessarin {
+
 template <typename T> class CVector {
 public:
     CVector() = default;
@@ -228,3 +230,5 @@ inline CText operator+(const CText& a, const CText& b) {
     result.push_back('\0');
     return result;
 }
+
+} // namespace tessarin

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tessarin {
+
 struct Complex {
     double re = 0.0;
     double im = 0.0;
@@ -96,3 +98,5 @@ inline Complex Exp(Complex z) {
 inline Complex ExpI(Complex x) {
     return Exp(Complex(-x.im, x.re));
 }
+
+} // namespace tessarin

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+namespace tessarin {
+
 namespace {
 
 constexpr long kMaxRows = 532676608L;
@@ -188,3 +190,5 @@ Complex ComplexSqrt(Complex z) {
     if (a > 0.0) return Complex(t / 2.0, b / t);
     return Complex(std::fabs(b) / t, b < 0.0 ? -t / 2.0 : t / 2.0);
 }
+
+} // namespace tessarin

@@ -11,6 +11,8 @@
 
 #include "base/Complex.h"
 
+namespace tessarin {
+
 using ComplexMatrix = Complex**;
 
 // New zeroed R x C matrix.  A row count above 532676608 or more than
@@ -75,3 +77,5 @@ void LuSolveByModulus(ComplexMatrix a, const int* pivot, Complex* b, int n);
 // Principal square root: the real part is never negative; a negative real
 // argument (also with imaginary part -0) gives a positive imaginary root.
 Complex ComplexSqrt(Complex z);
+
+} // namespace tessarin

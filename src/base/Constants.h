@@ -1,6 +1,8 @@
 // Fixed numbers of the program, each with its unit.
 #pragma once
 
+namespace tessarin {
+
 namespace constants {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -16,3 +18,5 @@ constexpr int kMaxLmax = 7;             // largest angular-momentum cut-off
 constexpr int kElmTableSize = 7680;     // Gaunt-coefficient products for LMAX = 7
 
 } // namespace constants
+
+} // namespace tessarin

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace tessarin {
+
 namespace {
 
 std::string Format(const char* format, va_list args) {
@@ -34,3 +36,5 @@ void FailToStdout(const char* format, ...) {
     va_end(args);
     throw CError(std::move(message), CError::Stream::kStandardOutput);
 }
+
+} // namespace tessarin

@@ -12,6 +12,8 @@
 #include <exception>
 #include <string>
 
+namespace tessarin {
+
 class CError : public std::exception {
 public:
     // Where the message is written when the error ends the run.
@@ -34,3 +36,5 @@ private:
 
 // As Fail, for a message that belongs on standard output.
 [[noreturn]] void FailToStdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace tessarin

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tessarin {
+
 namespace {
 
 [[noreturn]] void WriteAndExit(FILE* stream, const char* format, va_list args) {
@@ -34,3 +36,5 @@ void FatalError(const CError& error) {
     if (error.Where() == CError::Stream::kStandardOutput) FatalToStdout("%s", error.what());
     Fatal("%s", error.what());
 }
+
+} // namespace tessarin

@@ -3,6 +3,8 @@
 
 #include "base/Error.h"
 
+namespace tessarin {
+
 // Writes the printf-style message to standard error, flushes standard output
 // and standard error (nothing a script printed is lost) and exits with status 1.
 // The message starts on a line of its own: unterminated text on standard
@@ -15,3 +17,5 @@
 // Ends the run on a library error: its message goes to its stream, as Fatal
 // or FatalToStdout would write it.  Called only at the script boundary.
 [[noreturn]] void FatalError(const CError& error);
+
+} // namespace tessarin

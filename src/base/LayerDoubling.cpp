@@ -5,6 +5,8 @@
 #include <cassert>
 #include <utility>
 
+namespace tessarin {
+
 PairingKernel ChoosePairingKernel(int n) {
     if (n == 2) return PairingKernel::kClosedForm;
     return n < kLibraryPairingThreshold ? PairingKernel::kHandWritten : PairingKernel::kLibrary;
@@ -223,3 +225,5 @@ void DoubleLayers(PairingKernel kernel, ComplexMatrix* aTf, ComplexMatrix* aRb, 
         return;
     }
 }
+
+} // namespace tessarin

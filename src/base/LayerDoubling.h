@@ -48,6 +48,8 @@
 
 #include "base/ComplexMatrix.h"
 
+namespace tessarin {
+
 enum class PairingKernel { kClosedForm, kHandWritten, kLibrary, kReference };
 
 // Matrix dimension N from which kLibrary is chosen.
@@ -66,3 +68,5 @@ PairingKernel ChoosePairingKernel(int n);
 void DoubleLayers(PairingKernel kernel, ComplexMatrix* aTf, ComplexMatrix* aRb, ComplexMatrix* aRf,
                   ComplexMatrix* aTb, ComplexMatrix bTf, ComplexMatrix bRb, ComplexMatrix bRf,
                   ComplexMatrix bTb, ComplexMatrix work[6], int* pivots, Complex* column, int n);
+
+} // namespace tessarin

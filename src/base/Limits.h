@@ -4,6 +4,8 @@
 // refused with a script error before anything is allocated.
 #pragma once
 
+namespace tessarin {
+
 namespace limits {
 
 // Photon energy, eV.  Below 1 meV or above 10 MeV the light is no X-ray
@@ -99,3 +101,5 @@ constexpr int kMaxDataFields = 100;
 constexpr long long kMaxArrayLength = 100000000;
 
 } // namespace limits
+
+} // namespace tessarin

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <new>
 
+namespace tessarin {
+
 // LAPACK's Fortran interface (the library ships no C header for it); the
 // trailing length belongs to the character argument.  Integers are 32 bits
 // wide, as in Debian's OpenBLAS.  openblas_set_num_threads is declared here
@@ -132,3 +134,5 @@ void LibraryLuSolveColumns(const Complex* a, const int* pivot, Complex* b, int n
     const char notTransposed = 'N';
     zgetrs_(&notTransposed, &size, &columns, a, &size, pivot, b, &size, &info, 1);
 }
+
+} // namespace tessarin

@@ -18,6 +18,8 @@
 
 #include "base/ComplexMatrix.h"
 
+namespace tessarin {
+
 // Sets OpenBLAS to one thread for the whole process, once (every function
 // below does so at its first call).  Code that reaches OpenBLAS through
 // another library (the Levenberg-Marquardt fit, through GSL) calls it first:
@@ -81,3 +83,5 @@ int LibraryLuFactorColumns(Complex* a, int* pivot, int n);
 // another (N values each, column j at b + j N), and they become the columns
 // of X.
 void LibraryLuSolveColumns(const Complex* a, const int* pivot, Complex* b, int n, int count);
+
+} // namespace tessarin

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tessarin {
+
 namespace {
 
 // The state of one installed stream: process-wide because stdout and
@@ -96,3 +98,5 @@ bool StandardOutputFailed() {
     const bool flushFailed = std::fflush(stdout) != 0;
     return g_stdout.failed || (g_stdout.installed && flushFailed);
 }
+
+} // namespace tessarin

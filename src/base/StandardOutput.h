@@ -10,6 +10,8 @@
 // standard error: lost results never look like success.
 #pragma once
 
+namespace tessarin {
+
 // Installs the stream as stdout (and a line-tracking one as stderr, so the
 // exit message starts on its own line) and the check at exit.  Called once by the
 // entry before anything is printed.  Descriptors 0 to 2 that are closed are
@@ -29,3 +31,5 @@ void EndStandardOutputLine();
 
 // Flushes stdout; true when any write to it has failed.
 bool StandardOutputFailed();
+
+} // namespace tessarin

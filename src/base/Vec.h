@@ -3,6 +3,8 @@
 // hold exactly these doubles.
 #pragma once
 
+namespace tessarin {
+
 struct Vec3 {
     double x = 0.0;
     double y = 0.0;
@@ -20,3 +22,5 @@ inline Vec3 operator+(const Vec3& a, const Vec3& b) {
 inline Vec3 operator-(const Vec3& a, const Vec3& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
+
+} // namespace tessarin

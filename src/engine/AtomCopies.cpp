@@ -1,5 +1,7 @@
 #include "engine/AtomCopies.h"
 
+namespace tessarin {
+
 struct CAtomCopies::Entry {
     const CAtom* original;
     std::unique_ptr<CAtom> copy;
@@ -28,3 +30,5 @@ CAtom* CAtomCopies::CopyOf(const CAtom* original) {
     ++m_made;
     return m_copies.back().copy.get();
 }
+
+} // namespace tessarin

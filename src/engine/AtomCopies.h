@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessarin {
+
 // One copy per atom of the model (CModel), made at its first use and kept
 // as long as the model lives.  The slab routines and the averaging of
 // homogeneous texts prepare a copy for every slab occurrence (Prepare
@@ -41,3 +43,5 @@ private:
     std::vector<Entry> m_copies;
     long m_made = 0;
 };
+
+} // namespace tessarin

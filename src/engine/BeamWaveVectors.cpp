@@ -2,6 +2,8 @@
 
 #include "base/ComplexMatrix.h"
 
+namespace tessarin {
+
 void ComputeBeamWaveVectors(const double k[3], double k0, const Complex* g, int nbeams,
                             BeamWaveVectors* out) {
     out->reversed = k[2] < 0.0;
@@ -15,3 +17,5 @@ void ComputeBeamWaveVectors(const double k[3], double k0, const Complex* g, int 
         out->k[3 * b + 2] = out->reversed ? -kz : kz;
     }
 }
+
+} // namespace tessarin

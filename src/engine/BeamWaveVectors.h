@@ -11,6 +11,8 @@
 #include "base/CVector.h"
 #include "base/Complex.h"
 
+namespace tessarin {
+
 struct BeamWaveVectors {
     // kx, ky, kz of every beam, one after another (six doubles per beam,
     // re, im each), 1/Angstrom.
@@ -32,3 +34,5 @@ struct BeamWaveVectors {
 // (nbeams values, x in the real, y in the imaginary part, 1/Angstrom).
 void ComputeBeamWaveVectors(const double k[3], double k0, const Complex* g, int nbeams,
                             BeamWaveVectors* out);
+
+} // namespace tessarin

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 
+namespace tessarin {
+
 namespace {
 
 // Positions in an expanded text saturate at kFarPosition (far beyond every
@@ -286,3 +288,5 @@ bool BuildFilm(const CModel& model, const CLight& light, CWorkspace& ws, const S
     }
     return ok;
 }
+
+} // namespace tessarin

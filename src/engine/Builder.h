@@ -37,6 +37,8 @@
 
 #include <functional>
 
+namespace tessarin {
+
 class CLight;
 class CModel;
 class CSlab;
@@ -104,3 +106,5 @@ bool BuildStructureMatrix(const CModel& model, const CLight& light, const CStruc
 void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& slab,
                        double layerValue, const BeamWaveVectors& beams, CScatterMatrix* out,
                        CSlabShared* shared = nullptr);
+
+} // namespace tessarin

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessarin {
+
 class CGauntTable {
 public:
     // The table for lmax (0 to 7): FillElmTable into a zeroed array of
@@ -30,3 +32,5 @@ private:
     int m_lmax;
     std::vector<double> m_values;
 };
+
+} // namespace tessarin

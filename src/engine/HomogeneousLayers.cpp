@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+namespace tessarin {
+
 namespace {
 
 // Fresnel coefficients of one polarization component from medium a into b.
@@ -405,3 +407,5 @@ bool BuildInterfaceLayer(const CModel& model, const CLight& light, const CModelL
     }
     return true;
 }
+
+} // namespace tessarin

@@ -69,6 +69,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessarin {
+
 class CAtom;
 class CLight;
 class CModel;
@@ -214,3 +216,5 @@ bool BuildInterfaceLayer(const CModel& model, const CLight& light, const CModelL
 
 // The profile phi(z) of BuildInterfaceLayer (0 above, 1 below the interface).
 double InterfaceProfile(double z, double sigma);
+
+} // namespace tessarin

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tessarin {
+
 namespace {
 
 constexpr int kMaxL = 2 * constants::kMaxLmax;          // largest l of a lattice sum
@@ -363,3 +365,5 @@ void XMAT(ComplexMatrix xOdd, ComplexMatrix xEven, int lmax, Complex kappa, Vec2
     KambeLatticeSums(d, lmax, kappa, kPar, a1, a2, EwaldParameter(kappa, area));
     AssembleInteractionMatrices(xOdd, xEven, d, lmax, kappa, elm);
 }
+
+} // namespace tessarin

@@ -26,6 +26,8 @@
 #include "base/ComplexMatrix.h"
 #include "base/Vec.h"
 
+namespace tessarin {
+
 // Position of D(l, m) (l + m even) in a lattice-sum array: (l (l + 2) + m) / 2.
 inline int LatticeSumIndex(int l, int m) {
     return (l * (l + 2) + m) / 2;
@@ -68,3 +70,5 @@ void AssembleInteractionMatrices(ComplexMatrix xOdd, ComplexMatrix xEven, const 
 // "FROM XMAT: LMAX > 7"; other failures as KambeLatticeSums.
 void XMAT(ComplexMatrix xOdd, ComplexMatrix xEven, int lmax, Complex kappa, Vec2 kPar, Vec2 a1,
           Vec2 a2, const double* elm);
+
+} // namespace tessarin

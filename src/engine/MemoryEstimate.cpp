@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+namespace tessarin {
+
 namespace {
 
 // Sizes are summed in doubles: a beam count near its limit makes products
@@ -196,3 +198,5 @@ size_t FieldWorkspaceBytes(const CModel& model) {
         Piece(n) + SlabShared(model) + BeamVectors(model) + expansion + kFixedAllowance;
     return static_cast<size_t>(std::min<Bytes>(kMargin * bytes, static_cast<Bytes>(SIZE_MAX / 2)));
 }
+
+} // namespace tessarin

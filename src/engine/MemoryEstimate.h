@@ -40,6 +40,8 @@
 
 #include <cstddef>
 
+namespace tessarin {
+
 class CModel;
 
 // Bytes of one workspace for Calculate (results/Calculation.h): the film
@@ -49,3 +51,5 @@ size_t CalculationWorkspaceBytes(const CModel& model);
 // Bytes of one workspace for ComputeLayerFields (results/Fields.h): one slab
 // piece at a time, the waves and scratch, and the expanded film.
 size_t FieldWorkspaceBytes(const CModel& model);
+
+} // namespace tessarin

@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace tessarin {
+
 CPairMode PairModeOfConstants(int multipleScattering, int matrixAccuracy) {
     CPairMode mode;
     switch (multipleScattering) {
@@ -109,3 +111,5 @@ CStructure ParseModelText(const CModel& model, const char* text) {
     });
     return s;
 }
+
+} // namespace tessarin

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 class CSimulation;
 
 // One entry of the named layer list.
@@ -103,3 +105,5 @@ CStructure ParseModelText(const CModel& model, const char* text);
 // resolves their names (first entry of a name), and takes the Gaunt table
 // of the state when it matches LMAX (else a new one for LMAX 0 ... 7).
 CModel FreezeModel(const CSimulation& sim);
+
+} // namespace tessarin

@@ -5,6 +5,8 @@
 // not carry a mode).
 #pragma once
 
+namespace tessarin {
+
 // Multiple scattering between pieces (MS).
 enum class EScattering {
     kKinematic,  // single scatterings with consistent phases (MS.KINEMATIC)
@@ -25,3 +27,5 @@ struct CPairMode {
     EScattering scattering = EScattering::kLayer;
     EMatrixProduct product = EMatrixProduct::kFull;
 };
+
+} // namespace tessarin

@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+namespace tessarin {
+
 namespace {
 
 // Systems up to this order (one and two beams) are inverted here: the
@@ -104,3 +106,5 @@ void SolvePlane(CScatterMatrix* plane, CPlaneWork* work) {
                     m[i][i] -= Complex(1.0);
         }
 }
+
+} // namespace tessarin

@@ -60,6 +60,8 @@
 #include "base/CVector.h"
 #include "base/ComplexMatrix.h"
 
+namespace tessarin {
+
 class CScatterMatrix;
 
 // Scratch of SolvePlane for one dimension: the 2n x 2n system, its pivots
@@ -89,3 +91,5 @@ public:
 // atoms that absorb or are clear, with propagating waves) makes every
 // element NaN.  work is fitted to plane->N.
 void SolvePlane(CScatterMatrix* plane, CPlaneWork* work);
+
+} // namespace tessarin

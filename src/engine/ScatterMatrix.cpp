@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <utility>
 
+namespace tessarin {
+
 CScatterMatrix::CScatterMatrix(int n) {
     Allocate(n);
 }
@@ -217,3 +219,5 @@ void Repeat(CScatterMatrix* piece, int n, const BeamWaveVectors& beams, CPairMod
         if (n > 0) PAIR(power, *power, beams, mode); // doubling
     }
 }
+
+} // namespace tessarin

@@ -19,6 +19,8 @@
 #include "engine/BeamWaveVectors.h"
 #include "engine/Modes.h"
 
+namespace tessarin {
+
 class CScatterMatrix {
 public:
     ComplexMatrix Tf = nullptr; // front -> back transmission
@@ -105,3 +107,5 @@ void PairLayers(CScatterMatrix* a, const CScatterMatrix& b,
 // or null for one of its own.
 void Repeat(CScatterMatrix* piece, int n, const BeamWaveVectors& beams,
             CPairMode mode = CPairMode(), CScatterMatrix* power = nullptr);
+
+} // namespace tessarin

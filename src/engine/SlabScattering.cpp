@@ -17,6 +17,8 @@
 #include <cstring>
 #include <memory>
 
+namespace tessarin {
+
 namespace {
 
 constexpr int kMaxHarmonics = (constants::kMaxLmax + 1) * (constants::kMaxLmax + 1);
@@ -933,3 +935,5 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
     }
     CSlabWaves::AddUnitTransmission(target);
 }
+
+} // namespace tessarin

@@ -46,6 +46,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessarin {
+
 class CSlab;
 class CReciprocalLattice;
 class CScatterMatrix;
@@ -264,3 +266,5 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
                             const CReciprocalLattice& lattice, const double* elm,
                             bool volumeCorrection, CScatterMatrix* target,
                             CSlabShared* shared = nullptr);
+
+} // namespace tessarin

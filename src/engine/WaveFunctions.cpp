@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace tessarin {
+
 namespace {
 
 // Wigner 3j symbol (j1 j2 j3; m1 m2 m3) by Racah's formula; the caller has
@@ -239,3 +241,5 @@ Complex CERF(Complex z) {
     if (code != 0) Fail("Error in CERF: return code %i\n", code);
     return w;
 }
+
+} // namespace tessarin

@@ -4,6 +4,8 @@
 
 #include "base/Complex.h"
 
+namespace tessarin {
+
 // Integral over the unit sphere of Y(l1,m1) Y(l2,m2) Y(l3,m3) (no complex
 // conjugation): sqrt((2l1+1)(2l2+1)(2l3+1)/(4 pi)) times the Wigner 3j symbols
 // (l1 l2 l3; 0 0 0) (l1 l2 l3; m1 m2 m3), from Racah's closed sum.
@@ -66,3 +68,5 @@ int FaddeevaChecked(Complex z, Complex* w);
 // w(z) as FaddeevaChecked; a failure throws CError
 // "Error in CERF: return code %i".
 Complex CERF(Complex z);
+
+} // namespace tessarin

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessarin {
+
 // The media at the two ends of a named layer's piece, as the builder found
 // them: the named homogeneous layer (entry index) the piece begins and ends
 // with, or -1 for vacuum (a slab, an interface); empty for a piece without
@@ -84,3 +86,5 @@ public:
 private:
     std::vector<std::unique_ptr<CWorkspace>> m_spaces;
 };
+
+} // namespace tessarin

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessarin {
+
 namespace {
 
 constexpr double kNoBound = 1e10; // bounds at or beyond this magnitude do not count
@@ -95,3 +97,5 @@ double ExternalDerivative(const CBoundTransform& t, double u) {
     }
     return 1.0;
 }
+
+} // namespace tessarin

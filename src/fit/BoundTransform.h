@@ -28,6 +28,8 @@
 // bounds) leave the variable free.
 #pragma once
 
+namespace tessarin {
+
 enum class BoundKind { None, Lower, Upper, Both };
 
 struct CBoundTransform {
@@ -50,3 +52,5 @@ double ToExternal(const CBoundTransform& t, double u);
 
 // dx/du at u (1 for None).
 double ExternalDerivative(const CBoundTransform& t, double u);
+
+} // namespace tessarin

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tessarin {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -144,3 +146,5 @@ CProfileRanges ProfileBoundedFit(const ResidualFunction& residuals, const CLmRes
     }
     return ranges;
 }
+
+} // namespace tessarin

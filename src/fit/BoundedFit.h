@@ -19,6 +19,8 @@
 
 #include <vector>
 
+namespace tessarin {
+
 // The fit from `start` (m values, each within its transform's bounds: the
 // caller refuses others; a value outside is taken to the nearest bound).
 CLmResult FitLevenbergMarquardtBounded(const ResidualFunction& residuals,
@@ -48,3 +50,5 @@ struct CProfileRanges {
 CProfileRanges ProfileBoundedFit(const ResidualFunction& residuals, const CLmResult& fit,
                                  const std::vector<CBoundTransform>& bounds,
                                  const std::vector<double>& steps, int n, int itmax, double rise);
+
+} // namespace tessarin

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 // One fit variable: its current value, the simplex step, the bounds and an
 // optional name.  The step matters only to the simplex search; every
 // minimiser keeps to the bounds (each in its own way: see its header).
@@ -76,3 +78,5 @@ public:
     VectorErrorFunction vectorError;
     AnyErrorFunction anyError;
 };
+
+} // namespace tessarin

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace tessarin {
+
 namespace {
 
 std::string Fields(size_t n) {
@@ -392,3 +394,5 @@ bool ConvertToQz(const CMeasuredData& data, XQuantity quantity, double k0, const
     }
     return true;
 }
+
+} // namespace tessarin

@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 // The columns to read, 1-based.  kAutoColumn for sigma or resolution (the
 // default choice) takes them from the columns 3 and 4 when the file has them,
 // and then lines may have at most 4 fields.
@@ -93,3 +95,5 @@ bool ParseXQuantity(const std::string& name, XQuantity* quantity);
 // and fills `error` ("<name>:<line>: ...") otherwise.
 bool ConvertToQz(const CMeasuredData& data, XQuantity quantity, double k0, const std::string& name,
                  std::vector<double>* qz, std::vector<double>* qzResolution, std::string* error);
+
+} // namespace tessarin

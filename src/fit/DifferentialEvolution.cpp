@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+namespace tessarin {
+
 namespace {
 
 constexpr int kMaxPopulation = 1000000;
@@ -228,3 +230,5 @@ const char* DeReasonText(int reason) {
         return "invalid";
     }
 }
+
+} // namespace tessarin

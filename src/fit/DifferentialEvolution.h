@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 enum class DeStrategy {
     Rand1Bin, // v = x_r1 + F (x_r2 - x_r3)
     Best1Bin, // v = x_best + F (x_r1 - x_r2)
@@ -135,3 +137,5 @@ void PrintDeProgress(std::FILE* out, const CDeProgress& progress);
 // The short text of a DeReason for scripts: "invalid", "converged",
 // "generation limit".
 const char* DeReasonText(int reason);
+
+} // namespace tessarin

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tessarin {
+
 std::vector<double> CorrelationMatrix(const std::vector<double>& covariance, int m) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> correlation(static_cast<size_t>(m) * m, nan);
@@ -35,3 +37,5 @@ void PrintDeReport(std::FILE* out, const CFitResult& result,
     std::fprintf(out, " reduced chi2: %g\n", shown(result.reducedChi2));
     std::fputs(rule, out);
 }
+
+} // namespace tessarin

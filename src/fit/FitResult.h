@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 struct CFitResult {
     std::vector<double> values;     // per variable, in the variables' order
     std::vector<double> errors;     // standard errors; NaN where unknown
@@ -36,3 +38,5 @@ std::vector<double> CorrelationMatrix(const std::vector<double>& covariance, int
 // the name for a named variable), " chi2: %g", " reduced chi2: %g" and the
 // line of '=' again.  NaN prints as "nan".
 void PrintDeReport(std::FILE* out, const CFitResult& result, const std::vector<std::string>& names);
+
+} // namespace tessarin

@@ -10,6 +10,8 @@
 #include <memory>
 #include <new>
 
+namespace tessarin {
+
 namespace {
 
 constexpr double kTolerance = 1e-17;     // gradient, step and residual thresholds
@@ -275,3 +277,5 @@ const char* LmReasonText(int reason) {
         return "not run";
     }
 }
+
+} // namespace tessarin

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 // Writes the n residuals for the m parameters: residuals(params, out) with
 // params[0 .. m-1] and out[0 .. n-1].  It may raise a script error (a C++
 // exception); the fit's GSL resources are then freed on the way out.
@@ -94,3 +96,5 @@ void PrintLmReport(std::FILE* out, const CLmResult& result, const CLmReportNotes
 // "small step", "iteration limit", "singular", "no reduction",
 // "small residual", "not finite".
 const char* LmReasonText(int reason);
+
+} // namespace tessarin

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessarin {
+
 namespace {
 
 // A value of the profile: the parameter value t, the rise P(t) - chi2_min and
@@ -138,3 +140,5 @@ CProfileResult ProfileParameter(const ConditionalMinimiser& minimise,
     result.above = side.Search(+1.0);
     return result;
 }
+
+} // namespace tessarin

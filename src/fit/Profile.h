@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 // Minimises the objective over every parameter except `fixed`, starting from
 // x with x[fixed] held; writes the minimum point into x (x[fixed] unchanged)
 // and returns the value there.  It may raise an exception, which leaves the
@@ -68,3 +70,5 @@ struct CProfileResult {
 CProfileResult ProfileParameter(const ConditionalMinimiser& minimise,
                                 const std::vector<double>& best, double bestValue, int index,
                                 const CProfileSettings& settings);
+
+} // namespace tessarin

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+namespace tessarin {
+
 namespace {
 
 // A value in messages: "nan", "inf", "-inf", or seven significant digits.
@@ -140,3 +142,5 @@ double ReducedChiSquared(double chi2, int points, int parameters) {
     if (points <= parameters) return std::numeric_limits<double>::quiet_NaN();
     return chi2 / static_cast<double>(points - parameters);
 }
+
+} // namespace tessarin

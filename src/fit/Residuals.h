@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 enum class ResidualKind { ChiSquared, Log, Relative };
 
 // The kind named "chi2", "log" or "relative"; false otherwise.
@@ -44,3 +46,5 @@ double ChiSquared(const std::vector<double>& residuals);
 // about 1 for a model that fits within the standard errors.  NaN when
 // n <= p (no degrees of freedom left).
 double ReducedChiSquared(double chi2, int points, int parameters);
+
+} // namespace tessarin

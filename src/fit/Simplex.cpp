@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tessarin {
+
 namespace {
 
 void BuildSimplex(CFit& fit);
@@ -127,3 +129,5 @@ void SimplexIterate(CFit& fit, double steps) {
     for (double i = 0; i < steps; ++i)
         SimplexStep(fit);
 }
+
+} // namespace tessarin

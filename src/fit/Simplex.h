@@ -10,6 +10,8 @@
 
 #include "base/CVector.h"
 
+namespace tessarin {
+
 class CFit;
 struct CFitVariable;
 
@@ -43,3 +45,5 @@ void SimplexStep(CFit& fit);
 // three and anything <= 0 none) from the variables' current values, always
 // beginning with a fresh simplex (restart is set).
 void SimplexIterate(CFit& fit, double steps);
+
+} // namespace tessarin

@@ -20,6 +20,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace tessarin {
+
 namespace {
 
 // The process's MPI state, the one place it is kept: MPI itself is
@@ -250,3 +252,5 @@ double MpiWaitSeconds() {
 double MpiTransferSeconds() {
     return g_mpi.transferSeconds;
 }
+
+} // namespace tessarin

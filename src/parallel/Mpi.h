@@ -32,6 +32,8 @@
 
 #include <vector>
 
+namespace tessarin {
+
 // Starts MPI when under a launcher (see above) and sets up output and ending.
 // Called once by the entry, after InstallStandardOutput and before anything
 // is written.
@@ -64,3 +66,5 @@ void AllGatherDoubles(const std::vector<double>& mine, std::vector<double>& all,
 // rank sets the pace), and in AllGatherDoubles, which moves the results.
 double MpiWaitSeconds();
 double MpiTransferSeconds();
+
+} // namespace tessarin

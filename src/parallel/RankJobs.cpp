@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 
+namespace tessarin {
+
 namespace {
 
 // How a rank's block ended, exchanged as one number: job * kKinds + kind.
@@ -139,3 +141,5 @@ bool RunOnRanks(CThreadPool& pool, int count, const CThreadPool::Job& job,
     }
     return true;
 }
+
+} // namespace tessarin

@@ -20,6 +20,8 @@
 #include <functional>
 #include <vector>
 
+namespace tessarin {
+
 // The jobs begin ... end-1 of one rank.
 struct CJobBlock {
     int begin;
@@ -69,3 +71,5 @@ using JobUnpack = std::function<void(int job, CPackedReader& in)>;
 bool RunOnRanks(CThreadPool& pool, int count, const CThreadPool::Job& job,
                 const CThreadPool::Finished& finished, const JobPack& pack,
                 const JobUnpack& unpack);
+
+} // namespace tessarin

@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+namespace tessarin {
+
 CThreadPool::CThreadPool(int threads) {
     for (int w = 1; w < threads; ++w)
         m_workers.emplace_back([this, w] { WorkerLoop(w); });
@@ -140,3 +142,5 @@ bool ParseThreadCount(const char* text, int maxCount, int* count) {
     *count = static_cast<int>(value);
     return true;
 }
+
+} // namespace tessarin

@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+namespace tessarin {
+
 class CThreadPool {
 public:
     using Job = std::function<bool(int job, int worker)>;
@@ -83,3 +85,5 @@ bool ParseThreadCount(const char* text, int maxCount, int* count);
 // every core this process may run on (its CPU affinity, which MPI launchers
 // and batch systems narrow to a rank's own cores; at least 1).
 int ResolveThreadCount(int requested);
+
+} // namespace tessarin

@@ -5,6 +5,8 @@
 #include "engine/Workspace.h"
 #include "results/Intensities.h"
 
+namespace tessarin {
+
 CResult Calculate(const CModel& model, const CLight& light, CWorkspace& ws,
                   const SlabNotice& notice) {
     CResult result;
@@ -12,3 +14,5 @@ CResult Calculate(const CModel& model, const CLight& light, CWorkspace& ws,
     ComputeIntensities(model, light, ws.stack, ws, result, ws.backEpsilon);
     return result;
 }
+
+} // namespace tessarin

@@ -15,6 +15,8 @@
 #include "base/CVector.h"
 #include "engine/Builder.h"
 
+namespace tessarin {
+
 class CLight;
 class CModel;
 class CWorkspace;
@@ -33,3 +35,5 @@ struct CResult {
 // occurrence (Builder.h).
 CResult Calculate(const CModel& model, const CLight& light, CWorkspace& ws,
                   const SlabNotice& notice = SlabNotice());
+
+} // namespace tessarin

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace tessarin {
+
 bool ComputeLayerFields(const CModel& model, const CLight& light, CWorkspace& ws,
                         CVector<double>& values, const SlabNotice& notice) {
     CVector<int> sequence;
@@ -53,3 +55,5 @@ bool ComputeLayerFields(const CModel& model, const CLight& light, CWorkspace& ws
     values = result;
     return true;
 }
+
+} // namespace tessarin

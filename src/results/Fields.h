@@ -22,6 +22,8 @@
 #include "base/CVector.h"
 #include "engine/Builder.h"
 
+namespace tessarin {
+
 class CLight;
 class CModel;
 class CWorkspace;
@@ -38,3 +40,5 @@ class CWorkspace;
 // false is returned, so the caller can report it.
 bool ComputeLayerFields(const CModel& model, const CLight& light, CWorkspace& ws,
                         CVector<double>& values, const SlabNotice& notice = SlabNotice());
+
+} // namespace tessarin

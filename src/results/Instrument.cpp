@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace tessarin {
+
 namespace {
 
 bool Finite(double x) {
@@ -214,3 +216,5 @@ void EnergyInstrumentCurve(const CInstrument& instrument, double fraction, const
     ConvolvedCurve(
         fixed, energies, sigma.data(), n, model, [fraction](double) { return fraction; }, out);
 }
+
+} // namespace tessarin

@@ -74,6 +74,8 @@
 #include <functional>
 #include <string>
 
+namespace tessarin {
+
 // Nodes per point and their range (in sigma) of the resolution sum unless a
 // scan asks for others: within 1e-5 relative of a direct convolution of a
 // multilayer's curve with sharp fringes wherever R > 1e-10 (tested).
@@ -170,3 +172,5 @@ void InstrumentCurve(const CInstrument& instrument, double k0, const double* q, 
 // fraction (the footprint at the fixed angle, given).
 void EnergyInstrumentCurve(const CInstrument& instrument, double fraction, const double* energies,
                            int n, const CBatchModel& model, double* out);
+
+} // namespace tessarin

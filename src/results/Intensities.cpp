@@ -16,6 +16,8 @@
 #include <cassert>
 #include <cmath>
 
+namespace tessarin {
+
 namespace {
 
 // |Re kz| of beam i outside the film.
@@ -168,3 +170,5 @@ double ScatterAtomIntensity(const CSimulation& sim, CAtom& atom, const Vec3& v) 
                         (ePi * s[0].z + eSigma * s[1].z) / k0};
     return Norm2(f.x) + Norm2(f.y) + Norm2(f.z);
 }
+
+} // namespace tessarin

@@ -15,6 +15,8 @@
 #include "base/Complex.h"
 #include "base/Vec.h"
 
+namespace tessarin {
+
 class CAtom;
 class CLight;
 class CModel;
@@ -59,3 +61,5 @@ Vec3 BeamKVector(const CSimulation& sim, int beam, bool reflected);
 // An atom whose charge scattering depends on the momentum transfer scatters
 // with its factor at q = |k0 d - k|.
 double ScatterAtomIntensity(const CSimulation& sim, CAtom& atom, const Vec3& v);
+
+} // namespace tessarin

@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 
+namespace tessarin {
+
 namespace {
 
 // The number in the file at path (a cgroup limit), or SIZE_MAX when it is
@@ -125,3 +127,5 @@ int WorkspacesWithinBudget(size_t bytesEach, int wanted, const CMemoryBudget& bu
                  MemorySizeText(static_cast<double>(budget.bytes)).c_str(), budget.source.c_str());
     throw std::bad_alloc();
 }
+
+} // namespace tessarin

@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tessarin {
+
 class CModel;
 
 struct CMemoryBudget {
@@ -52,3 +54,5 @@ int WorkspacesWithinBudget(size_t bytesEach, int wanted, const CMemoryBudget& bu
 
 // A size in bytes as text with a binary unit: "512 B", "3.2 MiB", "1.5 GiB".
 std::string MemorySizeText(double bytes);
+
+} // namespace tessarin

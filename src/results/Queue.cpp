@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace tessarin {
+
 namespace {
 
 void PackValues(const CVector<double>& values, std::vector<double>& out) {
@@ -143,3 +145,5 @@ bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorksp
     if (notice && fields[count - 1].size() > 0) notice(0);
     return true;
 }
+
+} // namespace tessarin

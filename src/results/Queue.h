@@ -6,6 +6,8 @@
 #include "engine/Builder.h"
 #include "setup/CLight.h"
 
+namespace tessarin {
+
 class CModel;
 class CSimulation;
 class CThreadPool;
@@ -72,3 +74,5 @@ void ActivateJob(CSimulation& sim, const CQueue& queue, int i);
 // described first, and ends as the others do.
 bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
                      const SlabNotice& notice = SlabNotice());
+
+} // namespace tessarin

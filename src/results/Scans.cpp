@@ -14,6 +14,8 @@
 #include <limits>
 #include <vector>
 
+namespace tessarin {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -130,3 +132,5 @@ bool EnergyCurve(const CModel& model, const CLight& base, const CInstrument& ins
         out);
     return ok;
 }
+
+} // namespace tessarin

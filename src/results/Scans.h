@@ -33,6 +33,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tessarin {
+
 class CLight;
 class CModel;
 class CThreadPool;
@@ -98,3 +100,5 @@ bool ReflectivityCurve(const CModel& model, const CLight& base, const CInstrumen
 bool EnergyCurve(const CModel& model, const CLight& base, const CInstrument& instrument,
                  const double* energies, int n, int beam, CThreadPool& pool, CWorkspaceSet& spaces,
                  double* out);
+
+} // namespace tessarin

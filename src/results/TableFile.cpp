@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace tessarin {
+
 namespace {
 
 std::string Number(double x) {
@@ -170,3 +172,5 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     }
     return true;
 }
+
+} // namespace tessarin

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 // The table as text: a header line, then row i holding element i of every
 // column (the columns have equal lengths; the caller checks).  Numbers are
 // written with "%.10g", right-aligned to the widest entry of their column,
@@ -28,3 +30,5 @@ std::string FormatTable(const std::string& header, const std::vector<std::string
 // checked; on failure the temporary file is removed, the target is left as
 // it was, and the message (naming path and the cause) goes to error.
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);
+
+} // namespace tessarin

@@ -16,6 +16,8 @@
 #include <new>
 #include <string>
 
+namespace tessarin::lua {
+
 namespace {
 
 // The boundary of every script function (upvalue 1: its luaL_Reg entry).
@@ -248,3 +250,5 @@ void AddGlobalFunctions(lua_State* L, const luaL_Reg* functions) {
         lua_setglobal(L, functions->name);
     }
 }
+
+} // namespace tessarin::lua

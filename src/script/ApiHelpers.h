@@ -15,9 +15,13 @@
 #include <memory>
 #include <string>
 
+namespace tessarin {
 class CAtom;
 class CSimulation;
 class CWorkspace;
+} // namespace tessarin
+
+namespace tessarin::lua {
 
 // The current calculation state of the interpreter's run.
 CSimulation& Sim(lua_State* L);
@@ -118,3 +122,5 @@ void AddApiFunctions(lua_State* L, const char* name, const luaL_Reg* functions);
 
 // Sets each function as a global.
 void AddGlobalFunctions(lua_State* L, const luaL_Reg* functions);
+
+} // namespace tessarin::lua

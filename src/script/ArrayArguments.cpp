@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tessarin::lua {
+
 lua_Integer CheckArrayLength(lua_State* L, int arg, int index, const char* what) {
     const lua_Unsigned length = lua_rawlen(L, index);
     if (length > static_cast<lua_Unsigned>(limits::kMaxArrayLength))
@@ -42,3 +44,5 @@ void PushNumberArray(lua_State* L, const std::vector<double>& values) {
         lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
     }
 }
+
+} // namespace tessarin::lua

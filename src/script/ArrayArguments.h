@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace tessarin::lua {
+
 // The length (#t without metamethods) of the table at index, which belongs
 // to argument arg; beyond limits::kMaxArrayLength the argument error
 // "(<what> of <n> elements, more than the limit of <limit>)".
@@ -21,3 +23,5 @@ std::vector<double> CheckNumberArray(lua_State* L, int arg);
 
 // Pushes a new array (table with the values at 1 ... n).
 void PushNumberArray(lua_State* L, const std::vector<double>& values);
+
+} // namespace tessarin::lua

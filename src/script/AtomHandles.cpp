@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tessarin::lua {
+
 namespace {
 
 struct CAtomHandle {
@@ -49,3 +51,5 @@ CAtom* ToAtom(lua_State* L, int idx) {
     if (handle == nullptr || !Context(L).atomStore.Owns(handle->atom)) return nullptr;
     return handle->atom;
 }
+
+} // namespace tessarin::lua

@@ -17,7 +17,11 @@
 
 #include "script/LuaHeaders.h"
 
+namespace tessarin {
 class CAtom;
+} // namespace tessarin
+
+namespace tessarin::lua {
 
 constexpr const char* kAtomMeta = "Lua.atom";
 
@@ -32,3 +36,5 @@ void PushAtomHandle(lua_State* L, CAtom* atom, int number, const char* construct
 // The model of the handle at idx, or null when the value is no atom handle of
 // this run.
 CAtom* ToAtom(lua_State* L, int idx);
+
+} // namespace tessarin::lua

@@ -3,6 +3,8 @@
 #include "script/LuaHeaders.h"
 #include "script/ScriptContext.h"
 
+namespace tessarin::lua {
+
 void RefuseDuringCalculation(lua_State* L, const char* what) {
     ScriptContext& context = Context(L);
     if (context.calculationRunning) luaL_error(L, "cannot %s during a calculation", what);
@@ -23,3 +25,5 @@ CCalculationScope::~CCalculationScope() {
 CWorkspace& CCalculationScope::Workspace() {
     return m_context.workspace;
 }
+
+} // namespace tessarin::lua

@@ -21,8 +21,14 @@
 #pragma once
 
 struct lua_State;
-struct ScriptContext;
+
+namespace tessarin {
 class CWorkspace;
+} // namespace tessarin
+
+namespace tessarin::lua {
+
+struct ScriptContext;
 
 // Raises "cannot <what> during a calculation" when a calculation runs;
 // otherwise records that the state is about to change, so the next
@@ -44,3 +50,5 @@ public:
 private:
     ScriptContext& m_context;
 };
+
+} // namespace tessarin::lua

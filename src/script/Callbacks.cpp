@@ -12,6 +12,8 @@
 #include <new>
 #include <string>
 
+namespace tessarin::lua {
+
 namespace {
 
 // Registry key of the pool: a sequence of threads.
@@ -286,3 +288,5 @@ bool CallAnyErrorFunction(lua_State* L, int ref, const double* params, int m,
     lua_settop(thread, 0);
     return false;
 }
+
+} // namespace tessarin::lua

@@ -50,6 +50,8 @@
 
 struct lua_State;
 
+namespace tessarin::lua {
+
 constexpr int kNoCallback = -1;
 
 // Stores the value on top of the stack (popping it) and returns its reference.
@@ -93,3 +95,5 @@ void CallVectorErrorFunction(lua_State* L, int ref, const double* params, int m,
 bool CallAnyErrorFunction(lua_State* L, int ref, const double* params, int m,
                           const ParameterNames* names, int maxResiduals, double* number,
                           std::vector<double>* residuals);
+
+} // namespace tessarin::lua

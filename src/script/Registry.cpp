@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tessarin::lua {
+
 namespace {
 
 struct ConstantPair {
@@ -94,3 +96,5 @@ lua_State* CreateInterpreter(ScriptContext& context) {
     OpenMpiApi(L);
     return L;
 }
+
+} // namespace tessarin::lua

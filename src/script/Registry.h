@@ -2,6 +2,9 @@
 #pragma once
 
 struct lua_State;
+
+namespace tessarin::lua {
+
 struct ScriptContext;
 
 // A new interpreter with every standard library (bit32 included), the vector
@@ -10,3 +13,5 @@ struct ScriptContext;
 // functions.  The interpreter carries context (ScriptContext.h), whose lua
 // becomes the interpreter's main thread.
 lua_State* CreateInterpreter(ScriptContext& context);
+
+} // namespace tessarin::lua

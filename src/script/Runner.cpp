@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tessarin::lua {
+
 namespace {
 
 // The error value as text.  Values with no string form are named by type.
@@ -69,3 +71,5 @@ int RunScript(const char* path, CSimulation& simulation) {
     }
     return Finish(L, context, 0);
 }
+
+} // namespace tessarin::lua

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace tessarin::lua {
+
 ScriptContext& Context(lua_State* L) {
     ScriptContext* context;
     std::memcpy(&context, lua_getextraspace(L), sizeof context);
@@ -49,3 +51,5 @@ std::shared_ptr<const CModel> FrozenModel(ScriptContext& context) {
     }
     return context.frozen;
 }
+
+} // namespace tessarin::lua

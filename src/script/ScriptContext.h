@@ -17,7 +17,12 @@
 #include <mutex>
 
 struct lua_State;
+
+namespace tessarin {
 class CSimulation;
+} // namespace tessarin
+
+namespace tessarin::lua {
 
 struct ScriptContext {
     // The current calculation state.  Owned by the entry (main); set by the
@@ -122,3 +127,5 @@ std::shared_ptr<const CModel> FrozenModel(ScriptContext& context);
 // Stores context in the extra space of L, the interpreter's main thread,
 // before any other thread is made.
 void AttachContext(lua_State* L, ScriptContext* context);
+
+} // namespace tessarin::lua

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tessarin::lua {
+
 class CScriptError : public std::runtime_error {
 public:
     explicit CScriptError(const std::string& message, int argument = 0)
@@ -20,3 +22,5 @@ public:
 private:
     int m_argument;
 };
+
+} // namespace tessarin::lua

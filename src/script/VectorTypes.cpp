@@ -1,5 +1,7 @@
 #include "script/VectorTypes.h"
 
+namespace tessarin::lua {
+
 namespace {
 
 constexpr const char* kVec3Name = "Lua.vec3";
@@ -134,3 +136,5 @@ Vec2 CheckVec2(lua_State* L, int arg) {
     const double* d = static_cast<const double*>(luaL_checkudata(L, arg, kVec2Name));
     return {d[0], d[1]};
 }
+
+} // namespace tessarin::lua

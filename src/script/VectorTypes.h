@@ -5,6 +5,8 @@
 #include "base/Vec.h"
 #include "script/LuaHeaders.h"
 
+namespace tessarin::lua {
+
 // Registers both metatables and the global constructors Vec3 and Vec2.
 void OpenVectorTypes(lua_State* L);
 
@@ -16,3 +18,5 @@ void PushVec2(lua_State* L, const Vec2& v);
 // bad-argument error naming "Lua.vec3" or "Lua.vec2".
 Vec3 CheckVec3(lua_State* L, int arg);
 Vec2 CheckVec2(lua_State* L, int arg);
+
+} // namespace tessarin::lua

@@ -8,6 +8,9 @@
 
 #include <cstdio>
 
+using namespace tessarin;
+using namespace tessarin::lua;
+
 int main(int argc, char** argv) {
     // Output that cannot be written ends the run with status 1 (checked at exit).
     InstallStandardOutput();

@@ -9,6 +9,8 @@
 
 #include "base/CVector.h"
 
+namespace tessarin {
+
 enum LayerKind {
     kLayerCrystal = 0,
     kLayerHomogeneous = 1,
@@ -35,3 +37,5 @@ public:
     // front face against the medium before it; 0 is a sharp face.
     double faceRoughness = 0.0;
 };
+
+} // namespace tessarin

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 
+namespace tessarin {
+
 namespace {
 
 constexpr double kHalfSqrt2 = 0.7071067811865475; // 1/sqrt(2), for the circular states
@@ -215,3 +217,5 @@ int SetBraggIncidence(CLight& light, const CReciprocalLattice& lattice, int h, i
     light.SetThetaPhi(theta * constants::kRadToDeg, phi * constants::kRadToDeg);
     return beam;
 }
+
+} // namespace tessarin

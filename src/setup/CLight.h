@@ -11,6 +11,8 @@
 
 #include "base/Complex.h"
 
+namespace tessarin {
+
 class CReciprocalLattice;
 
 class CLight {
@@ -68,3 +70,5 @@ public:
 // zero length throws CError ("Cannot find scattering plane").
 int SetBraggIncidence(CLight& light, const CReciprocalLattice& lattice, int h, int k, double l,
                       double psiDeg);
+
+} // namespace tessarin

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace tessarin {
+
 bool CReciprocalLattice::SetLattice(Vec2 a1, Vec2 a2, double a3z) {
     const double cell = std::fabs(a1.x * a2.y - a2.x * a1.y);
     const double m = 2.0 * constants::kPi / cell;
@@ -321,3 +323,5 @@ void SortBeamsByLength(CVector<int>& H, CVector<int>& K, CVector<double>& length
     K = k;
     lengths = length;
 }
+
+} // namespace tessarin

@@ -13,6 +13,8 @@
 #include "base/Limits.h"
 #include "base/Vec.h"
 
+namespace tessarin {
+
 class CLight;
 
 class CReciprocalLattice {
@@ -103,3 +105,5 @@ bool GenerateBeamsInRadius(Vec2 b1, Vec2 b2, double radius, CVector<int>& H, CVe
 // the first of the output length after that move.  Both are queue
 // operations per length.
 void SortBeamsByLength(CVector<int>& H, CVector<int>& K, CVector<double>& lengths);
+
+} // namespace tessarin

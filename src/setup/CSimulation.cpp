@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+namespace tessarin {
+
 CSimulation::CSimulation() {
     lattice.AddBeam(0, 0);
 }
@@ -85,3 +87,5 @@ void CSimulation::PrintStatus(FILE* stream) const {
     std::fputs(out.str().c_str(), stream);
     std::fflush(stream);
 }
+
+} // namespace tessarin

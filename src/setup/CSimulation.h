@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace tessarin {
+
 // Values of the script constants MS, NUM and M.
 enum MultipleScatteringMode { kMsKinematic = 1, kMsNone = 2, kMsLayer = 3, kMsInteratomic = 4 };
 enum NumericPrecision { kNumFloat = 0, kNumDouble = 1, kNumLongDouble = 3, kNumVovu = 4 };
@@ -53,3 +55,5 @@ public:
     // Writes the status report (vovu.PrintStatus).
     void PrintStatus(FILE* stream) const;
 };
+
+} // namespace tessarin

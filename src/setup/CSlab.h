@@ -4,6 +4,8 @@
 #include "base/CVector.h"
 #include "base/Vec.h"
 
+namespace tessarin {
+
 class CAtom;
 
 class CSlab {
@@ -14,3 +16,5 @@ public:
     Vec3 dL;                     // reference plane to front boundary: (0, 0, d/2)
     Vec3 dR;                     // reference plane to back boundary: (0, 0, d/2)
 };
+
+} // namespace tessarin

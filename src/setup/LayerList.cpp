@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace tessarin {
+
 void AddSlabs(CSimulation& sim, int count, double d) {
     for (int n = 0; n < count; ++n) {
         CSlab slab;
@@ -50,3 +52,5 @@ int AddOrReplaceLayer(CSimulation& sim, const char* name, const CLayerSpec& entr
     if (keepRoughness) sim.layers[n].faceRoughness = roughness;
     return n;
 }
+
+} // namespace tessarin

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+namespace tessarin {
+
 class CAtom;
 class CSimulation;
 class CSlab;
@@ -35,3 +37,5 @@ int FindLayer(const CSimulation& sim, const char* name);
 // material that replaces one keeps its face roughness (SetRoughness), so a
 // fit may re-create a layer without losing it.  Returns its index.
 int AddOrReplaceLayer(CSimulation& sim, const char* name, const CLayerSpec& entry);
+
+} // namespace tessarin

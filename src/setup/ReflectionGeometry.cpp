@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace tessarin {
+
 double ThetaToQz(double thetaDeg, double k0) {
     return -2.0 * k0 * std::cos(thetaDeg * constants::kDegToRad);
 }
@@ -14,3 +16,5 @@ bool QzToTheta(double qz, double k0, double* thetaDeg) {
     *thetaDeg = std::acos(c) * constants::kRadToDeg;
     return true;
 }
+
+} // namespace tessarin

@@ -10,6 +10,8 @@
 //   theta = acos(-q_z / (2 k0)),   |q_z| <= 2 k0.
 #pragma once
 
+namespace tessarin {
+
 // q_z (1/Angstrom) of the specular beam for theta (degrees) at wave number
 // k0 (1/Angstrom).
 double ThetaToQz(double thetaDeg, double k0);
@@ -17,3 +19,5 @@ double ThetaToQz(double thetaDeg, double k0);
 // theta (degrees, 0 to 180) of the specular beam with momentum transfer q_z
 // (1/Angstrom) at wave number k0; false when |q_z| > 2 k0 or q_z is NaN.
 bool QzToTheta(double qz, double k0, double* thetaDeg);
+
+} // namespace tessarin

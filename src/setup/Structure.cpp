@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace tessarin {
+
 namespace {
 
 bool IsWordCharacter(char c) {
@@ -345,3 +347,5 @@ bool ExpandStructure(const CStructure& s, CVector<int>& slabs, size_t maxSlabs) 
 bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs, size_t maxSlabs) {
     return ExpandStructure(ParseStructure(text, slabCount), slabs, maxSlabs);
 }
+
+} // namespace tessarin

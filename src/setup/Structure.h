@@ -51,6 +51,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin {
+
 constexpr int kMaxStructureLength = 16777216;  // characters of a text given by a script
 constexpr int kMaxStructureDepth = 200;        // nested groups and named entries
 constexpr int kMaxStructureCount = 1000000000; // repetitions of one group
@@ -172,3 +174,5 @@ bool WalkStructure(const char* text, int slabCount, CStructureLevel& level);
 bool ExpandStructure(const CStructure& s, CVector<int>& slabs, size_t maxSlabs = kMaxExpandedSlabs);
 bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs,
                      size_t maxSlabs = kMaxExpandedSlabs);
+
+} // namespace tessarin

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace tessarin;
+
 namespace {
 
 void Require(bool condition) {

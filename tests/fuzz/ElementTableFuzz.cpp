@@ -7,6 +7,8 @@
 
 #include "atoms/Elements.h"
 
+using namespace tessarin;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const CElement& element = ElementTable[data[0] % kElementCount];

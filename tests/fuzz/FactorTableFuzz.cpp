@@ -6,6 +6,8 @@
 
 #include "atoms/FactorTable.h"
 
+using namespace tessarin;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMemoryFile file(data, size);
     if (!file.ok()) return 0;

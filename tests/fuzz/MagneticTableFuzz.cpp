@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+using namespace tessarin;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const void* mark = std::memchr(data, 0xff, size);
     const size_t split =

@@ -5,6 +5,8 @@
 
 #include "atoms/FactorTable.h"
 
+using namespace tessarin;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     CMemoryFile file(data + 1, size - 1);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace tessarin;
+
 namespace {
 
 // Counts what the walk hands over and walks every group.

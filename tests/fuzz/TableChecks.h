@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace tessarin;
+
 inline void CheckLoadedTable(const CFactorTable& table, const CTableFault& fault) {
     if (!fault.ok()) {
         if (table.points.size() != 0) std::abort();

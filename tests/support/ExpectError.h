@@ -11,6 +11,8 @@
 #include <regex>
 #include <string>
 
+using namespace tessarin;
+
 namespace test_support {
 
 template <typename Statement>

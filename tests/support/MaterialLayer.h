@@ -5,6 +5,8 @@
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
 
+using namespace tessarin;
+
 // Adds the material `formula` of mass density (g/cm^3) and thickness
 // (Angstrom; unused for a substrate), with the Nevot-Croce roughness of its
 // front face (Angstrom), to the named layer list under `name`.

@@ -19,6 +19,8 @@
 
 #include <vector>
 
+using namespace tessarin;
+
 struct CScanSample {
     CSimulation sim;
     CModel model; // frozen from sim by Freeze

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace tessarin;
+
 namespace tabulated {
 
 const double kRe = 2.8179403267e-5; // classical electron radius, Angstrom

@@ -18,6 +18,8 @@
 #include "script/LuaHeaders.h"
 #include "script/ScriptContext.h"
 
+namespace tessarin::lua {
+
 namespace {
 
 CAtomStore& Store(lua_State* L) {
@@ -246,3 +248,5 @@ void OpenAtomApi(lua_State* L) {
     OpenAtomHandles(L);
     AddApiFunctions(L, "atom", functions);
 }
+
+} // namespace tessarin::lua

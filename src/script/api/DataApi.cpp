@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin::lua {
+
 namespace {
 
 // A column number 1 ... limits::kMaxDataFields from field `name` of the
@@ -211,3 +213,5 @@ void OpenDataApi(lua_State* L) {
     static const luaL_Reg fit[] = {{"Residuals", Residuals}, {nullptr, nullptr}};
     AddApiFunctions(L, "fit", fit);
 }
+
+} // namespace tessarin::lua

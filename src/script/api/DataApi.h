@@ -4,4 +4,8 @@
 
 struct lua_State;
 
+namespace tessarin::lua {
+
 void OpenDataApi(lua_State* L);
+
+} // namespace tessarin::lua

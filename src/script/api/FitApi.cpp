@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin::lua {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -697,3 +699,5 @@ void OpenFitApi(lua_State* L) {
                                    {nullptr, nullptr}};
     AddApiFunctions(L, "fit", fit);
 }
+
+} // namespace tessarin::lua

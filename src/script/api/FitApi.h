@@ -3,7 +3,12 @@
 #pragma once
 
 struct lua_State;
+
+namespace tessarin {
 class CCallableFit;
+} // namespace tessarin
+
+namespace tessarin::lua {
 
 void OpenFitApi(lua_State* L);
 
@@ -16,3 +21,5 @@ void OpenFitApi(lua_State* L);
 // through the running script function.  With no function (or nil) the call
 // fails like a call of nil.
 void InstallErrorFunction(CCallableFit& fit, lua_State* L, int ref);
+
+} // namespace tessarin::lua

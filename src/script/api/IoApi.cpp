@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin::lua {
+
 namespace {
 
 // The column names of a header given as an array of strings.
@@ -70,3 +72,5 @@ void OpenIoApi(lua_State* L) {
     static const luaL_Reg io[] = {{"WriteTable", WriteTable}, {nullptr, nullptr}};
     AddApiFunctions(L, "io", io);
 }
+
+} // namespace tessarin::lua

@@ -3,4 +3,8 @@
 
 #include "script/LuaHeaders.h"
 
+namespace tessarin::lua {
+
 void OpenIoApi(lua_State* L);
+
+} // namespace tessarin::lua

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <string>
 
+namespace tessarin::lua {
+
 namespace {
 
 // Set(A1, A2, A3z).  A fourth argument (an old way to choose beams) ends the
@@ -118,3 +120,5 @@ void OpenLatticeApi(lua_State* L) {
                                   {nullptr, nullptr}};
     AddApiFunctions(L, "rl", rl);
 }
+
+} // namespace tessarin::lua

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace tessarin::lua {
+
 namespace {
 
 // Angles may be any finite number of degrees.
@@ -86,3 +88,5 @@ void OpenLightApi(lua_State* L) {
                                      {nullptr, nullptr}};
     AddApiFunctions(L, "light", light);
 }
+
+} // namespace tessarin::lua

@@ -3,6 +3,8 @@
 #include "parallel/Mpi.h"
 #include "script/ApiHelpers.h"
 
+namespace tessarin::lua {
+
 namespace {
 
 // Rank(): this process's rank, 0 ... Size()-1; 0 without MPI.
@@ -23,3 +25,5 @@ void OpenMpiApi(lua_State* L) {
     static const luaL_Reg mpi[] = {{"Rank", Rank}, {"Size", Size}, {nullptr, nullptr}};
     AddApiFunctions(L, "mpi", mpi);
 }
+
+} // namespace tessarin::lua

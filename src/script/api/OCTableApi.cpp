@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace tessarin::lua {
+
 namespace {
 
 constexpr const char* kTableMeta = "Lua.table";
@@ -74,3 +76,5 @@ void OpenOCTableApi(lua_State* L) {
     static const luaL_Reg globals[] = {{"OCTable", NewTable}, {nullptr, nullptr}};
     AddGlobalFunctions(L, globals);
 }
+
+} // namespace tessarin::lua

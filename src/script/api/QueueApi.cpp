@@ -16,6 +16,8 @@
 #include <cmath>
 #include <memory>
 
+namespace tessarin::lua {
+
 namespace {
 
 int Add(lua_State* L) {
@@ -150,3 +152,5 @@ void OpenQueueApi(lua_State* L) {
     AddApiFunctions(L, "queue", queue);
     AddGlobalFunctions(L, globals);
 }
+
+} // namespace tessarin::lua

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace tessarin::lua {
+
 namespace {
 
 // Freezes the current state, calculates its light setting and stores the
@@ -98,3 +100,5 @@ void OpenResultsApi(lua_State* L) {
     AddApiFunctions(L, nullptr, vovu);
     AddGlobalFunctions(L, globals);
 }
+
+} // namespace tessarin::lua

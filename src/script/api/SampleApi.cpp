@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+namespace tessarin::lua {
+
 namespace {
 
 // The named homogeneous layer or material at argument arg, or an argument
@@ -149,3 +151,5 @@ void OpenSampleApi(lua_State* L) {
                                     {nullptr, nullptr}};
     AddApiFunctions(L, "slab", slab);
 }
+
+} // namespace tessarin::lua

@@ -4,4 +4,8 @@
 
 #include "script/LuaHeaders.h"
 
+namespace tessarin::lua {
+
 void OpenSampleApi(lua_State* L);
+
+} // namespace tessarin::lua

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace tessarin::lua {
+
 namespace {
 
 // Applies convert to argument 1, a number or an array of numbers, and
@@ -70,3 +72,5 @@ void OpenScanApi(lua_State* L) {
         {"QzToTheta", ScanQzToTheta}, {"ThetaToQz", ScanThetaToQz}, {nullptr, nullptr}};
     AddApiFunctions(L, "scan", scan);
 }
+
+} // namespace tessarin::lua

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace tessarin::lua {
+
 namespace {
 
 constexpr int kOptions = 2; // argument number of the options table
@@ -397,3 +399,5 @@ void OpenScanCurveApi(lua_State* L) {
         {"Reflectivity", Reflectivity}, {"Energies", Energies}, {nullptr, nullptr}};
     AddApiFunctions(L, "scan", scan);
 }
+
+} // namespace tessarin::lua

@@ -4,6 +4,10 @@
 
 #include "script/LuaHeaders.h"
 
+namespace tessarin::lua {
+
 void OpenLightApi(lua_State* L);   // vovu.light
 void OpenLatticeApi(lua_State* L); // vovu.rl
 void OpenSlabApi(lua_State* L);    // vovu.slab and ExpandStructure
+
+} // namespace tessarin::lua

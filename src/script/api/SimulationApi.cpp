@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tessarin::lua {
+
 namespace {
 
 // Reads a constant value of the table `name` into *target.  A value from
@@ -89,3 +91,5 @@ void OpenSimulationApi(lua_State* L) {
     AddApiFunctions(L, nullptr, vovu);
     AddGlobalFunctions(L, globals);
 }
+
+} // namespace tessarin::lua

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+namespace tessarin::lua {
+
 namespace {
 
 // A structure text argument: a string without NUL characters (the text would
@@ -46,7 +48,7 @@ int AddSlabs(lua_State* L) {
                                  std::to_string(limits::kMaxSlabs) + " slabs)";
         RaiseArgumentError(L, "AddSlabs", "count", rule.c_str(), count);
     }
-    ::AddSlabs(sim, count > 0 ? static_cast<int>(count) : 0, d);
+    tessarin::AddSlabs(sim, count > 0 ? static_cast<int>(count) : 0, d);
     return 0;
 }
 
@@ -148,3 +150,5 @@ void OpenSlabApi(lua_State* L) {
     AddApiFunctions(L, "slab", slab);
     AddGlobalFunctions(L, globals);
 }
+
+} // namespace tessarin::lua

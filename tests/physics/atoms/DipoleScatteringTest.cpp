@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace tessarin;
+
 namespace {
 
 constexpr double kElectronRadius = 2.8179403267e-5; // Angstrom

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using cd = std::complex<double>;

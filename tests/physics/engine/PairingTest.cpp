@@ -14,6 +14,8 @@
 #include <complex>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using namespace piece_test;

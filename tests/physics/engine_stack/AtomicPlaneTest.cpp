@@ -13,6 +13,8 @@
 
 #include <string>
 
+using namespace tessarin;
+
 using namespace film;
 
 namespace {

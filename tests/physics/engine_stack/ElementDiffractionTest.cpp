@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace tessarin;
+
 using namespace film;
 
 namespace {

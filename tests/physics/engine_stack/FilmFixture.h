@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tessarin;
+
 namespace film {
 
 using cplx = std::complex<double>;

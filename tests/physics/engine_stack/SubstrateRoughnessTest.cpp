@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace tessarin;
+
 using namespace film;
 
 namespace {

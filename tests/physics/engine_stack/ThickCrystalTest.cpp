@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace tessarin;
+
 using namespace film;
 
 namespace {

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 constexpr int kPoints = 40;

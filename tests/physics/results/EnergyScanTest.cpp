@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 const double kGlancing = 0.8; // degrees

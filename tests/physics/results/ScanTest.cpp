@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 struct Sample : CFilmOnSilicon {

@@ -24,6 +24,9 @@
 #include <utility>
 #include <vector>
 
+using namespace tessarin;
+using namespace tessarin::lua;
+
 namespace {
 
 using tabulated::kHc;

@@ -17,6 +17,8 @@
 
 #include <string>
 
+using namespace tessarin;
+
 namespace {
 
 struct Film {

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using namespace tessarin;
+
 namespace {
 
 struct Film {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace tessarin;
+
 namespace {
 
 constexpr double kC = 1.8786268844666665e-5; // Angstrom, 2/3 r_e

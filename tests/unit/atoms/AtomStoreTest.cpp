@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tessarin;
+
 TEST(AtomStore, KeysCountPerFamily) {
     CAtomStore store;
     EXPECT_STREQ(TextOf(store.NextKey(kKeyFactorFile)), "matfactora0");

@@ -12,6 +12,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace tessarin;
+
 namespace {
 
 double SumOfA(const CElement& e) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace tessarin;
+
 namespace {
 
 // Writes `text` to a fresh file in the test temp folder and returns its path.

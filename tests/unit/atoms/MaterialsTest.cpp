@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using Composition = std::vector<std::pair<const char*, double>>;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace tessarin;
+
 TEST(CVector, GrowthRuleIsHalfPlusSixteen) {
     CVector<int> v;
     v.push_back(0);

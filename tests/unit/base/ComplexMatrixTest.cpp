@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 // An owning N x N matrix for the tests.

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using namespace piece_test;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tessarin;
+
 // C = A B^T for shapes that are not square (and one with a single row), not
 // conjugated: every element equals the sum over l of A[i][l] B[j][l].
 TEST(LinearAlgebraLibrary, ProductTransposedIsTheRowByRowSum) {

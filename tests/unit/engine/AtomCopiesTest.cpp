@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace tessarin;
+
 namespace {
 
 struct State {

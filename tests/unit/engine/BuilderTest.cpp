@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tessarin;
+
 using namespace film;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <complex>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using cd = std::complex<double>;

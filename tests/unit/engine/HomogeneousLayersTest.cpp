@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tessarin;
+
 using namespace film;
 
 namespace {

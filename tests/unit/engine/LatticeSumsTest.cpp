@@ -10,6 +10,8 @@
 
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 const Vec2 kA1{3.0, 0.0}, kA2{1.0, 2.8};

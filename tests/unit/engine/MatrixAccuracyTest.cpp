@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace tessarin;
+
 using namespace film;
 using piece_test::RelativeDifference;
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace tessarin;
+
 namespace piece_test {
 
 // k0 = 2 / Angstrom; beams (0,0), (1, 0), (-1.5, 0.5) propagate, (3, 0)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using cplx = std::complex<double>;

@@ -11,6 +11,8 @@
 #include <complex>
 #include <limits>
 
+using namespace tessarin;
+
 namespace {
 
 using namespace piece_test;

@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+using namespace tessarin;
+
 using namespace film;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <complex>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using C = std::complex<double>;

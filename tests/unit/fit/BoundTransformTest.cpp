@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();

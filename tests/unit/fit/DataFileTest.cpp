@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using Values = std::vector<double>;

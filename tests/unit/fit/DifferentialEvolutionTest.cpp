@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using Point = std::vector<double>;

@@ -11,6 +11,8 @@
 #include <limits>
 #include <string>
 
+using namespace tessarin;
+
 namespace {
 
 std::string Printed(const std::function<void(std::FILE*)>& print) {

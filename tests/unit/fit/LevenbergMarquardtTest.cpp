@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 CVector<double> Start(std::initializer_list<double> values) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using Values = std::vector<double>;

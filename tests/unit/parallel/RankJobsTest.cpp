@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace tessarin;
+
 TEST(RankBlock, ContiguousBalancedBlocksCoverEveryJob) {
     const struct {
         int count;

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 using cplx = std::complex<double>;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

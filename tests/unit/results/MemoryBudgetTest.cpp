@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 
+using namespace tessarin;
+
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 

@@ -14,6 +14,8 @@
 
 #include <string>
 
+using namespace tessarin;
+
 namespace {
 
 // A queue of an angle and energy scan: the tabulated atom is looked up on

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tessarin;
+
 // A factor cache with one tabulated record "edge": f1, f2 across 7000 eV.
 inline CFactorCache EdgeCache() {
     CFactorCache cache;

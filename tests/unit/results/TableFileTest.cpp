@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 // A fresh folder per test, removed with everything in it afterwards.

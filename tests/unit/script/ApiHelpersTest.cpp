@@ -12,6 +12,9 @@
 #include <stdexcept>
 #include <string>
 
+using namespace tessarin;
+using namespace tessarin::lua;
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

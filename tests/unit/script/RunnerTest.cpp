@@ -14,6 +14,9 @@
 #include <string>
 #include <thread>
 
+using namespace tessarin;
+using namespace tessarin::lua;
+
 namespace {
 
 // Writes the script to a temporary file and removes it at the end.

@@ -25,6 +25,9 @@
 #include <utility>
 #include <vector>
 
+using namespace tessarin;
+using namespace tessarin::lua;
+
 namespace {
 
 // Script functions that make a callback from inside a protected call, the

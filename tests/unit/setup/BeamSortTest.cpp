@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 const double kTwoPi = 6.283185307179586;

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <string>
 
+using namespace tessarin;
+using namespace tessarin::lua;
+
 namespace {
 
 CLayerSpec Spec(int kind, const char* text) {

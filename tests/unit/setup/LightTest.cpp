@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace tessarin;
+
 namespace {
 
 const double kPi = 3.14159265358979323846;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tessarin;
+
 namespace {
 
 const double kTwoPi = 6.283185307179586;

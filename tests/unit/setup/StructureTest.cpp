@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessarin;
+
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
