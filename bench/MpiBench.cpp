@@ -19,15 +19,16 @@
 #include "atoms/IsotropicAtoms.h"
 #include "engine/Model.h"
 #include "engine/Workspace.h"
-#include "parallel/Mpi.h"
 #include "parallel/ThreadPool.h"
 #include "results/Queue.h"
+#include "script/Mpi.h"
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
 
 #include <benchmark/benchmark.h>
 
 using namespace tessarin;
+using namespace tessarin::lua;
 
 namespace {
 
@@ -52,7 +53,7 @@ void BM_QueueOnRanks(benchmark::State& state) {
     const double transferBefore = MpiTransferSeconds();
     for (auto _ : state) {
         const CModel model = FreezeModel(sim);
-        benchmark::DoNotOptimize(RunQueue(model, queue, pool, spaces, true));
+        benchmark::DoNotOptimize(RunQueue(model, queue, pool, spaces, {}, MpiRanks()));
     }
     state.counters["beams"] = sim.lattice.N;
     state.counters["ranks"] = MpiSize();

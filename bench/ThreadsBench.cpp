@@ -49,7 +49,7 @@ void BM_Queue13Beams(benchmark::State& state) {
     const std::clock_t start = std::clock();
     for (auto _ : state) {
         const CModel model = FreezeModel(sim);
-        benchmark::DoNotOptimize(RunQueue(model, queue, pool, spaces, true));
+        benchmark::DoNotOptimize(RunQueue(model, queue, pool, spaces));
     }
     // CPU time of every thread of the process per run: equal for 1 and 2
     // threads when the pool adds no work, whatever the machine's load.

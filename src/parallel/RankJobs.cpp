@@ -1,7 +1,6 @@
 #include "parallel/RankJobs.h"
 
 #include "base/Error.h"
-#include "parallel/Mpi.h"
 
 #include <climits>
 #include <exception>
@@ -67,11 +66,11 @@ double CPackedReader::Next() {
     return *m_next++;
 }
 
-bool RunOnRanks(CThreadPool& pool, int count, const CThreadPool::Job& job,
+bool RunOnRanks(const CRanks& processes, CThreadPool& pool, int count, const CThreadPool::Job& job,
                 const CThreadPool::Finished& finished, const JobPack& pack,
                 const JobUnpack& unpack) {
-    const int rank = MpiRank();
-    const int ranks = MpiSize();
+    const int rank = processes.Rank();
+    const int ranks = processes.Size();
     const CJobBlock mine = RankBlock(count, rank, ranks);
     const bool reports = rank == 0 && finished;
 
@@ -94,7 +93,7 @@ bool RunOnRanks(CThreadPool& pool, int count, const CThreadPool::Job& job,
         });
 
     // The first stopping job over all ranks, and the rank that ran it.
-    const std::vector<long> codes = AllGatherValues(stop.Code(count));
+    const std::vector<long> codes = processes.AllGatherValues(stop.Code(count));
     long first = long(count) * kKinds;
     int owner = rank;
     for (int r = 0; r < ranks; ++r) {
@@ -126,7 +125,7 @@ bool RunOnRanks(CThreadPool& pool, int count, const CThreadPool::Job& job,
         pack(j, packed);
     std::vector<double> all;
     std::vector<int> counts;
-    AllGatherDoubles(packed, all, counts);
+    processes.AllGatherDoubles(packed, all, counts);
     const double* next = all.data();
     for (int r = 0; r < ranks; ++r) {
         const double* end = next + counts[r];

@@ -1,4 +1,4 @@
-// Independent jobs on all ranks (parallel/Mpi.h) and on the threads of each.
+// Independent jobs on all ranks (parallel/Ranks.h) and on the threads of each.
 //
 // Jobs 0 ... count-1 are split into contiguous blocks, one per rank, whose
 // sizes differ by at most one (the lower ranks take the extra jobs): the jobs
@@ -15,6 +15,7 @@
 // always was.
 #pragma once
 
+#include "parallel/Ranks.h"
 #include "parallel/ThreadPool.h"
 
 #include <functional>
@@ -47,7 +48,7 @@ private:
 using JobPack = std::function<void(int job, std::vector<double>& out)>;
 using JobUnpack = std::function<void(int job, CPackedReader& in)>;
 
-// Runs jobs 0 ... count-1 across the ranks as described above: job(j, w) as
+// Runs jobs 0 ... count-1 across the ranks of `processes` as described above: job(j, w) as
 // for CThreadPool::Run (w numbers the pool's worker, 0 the calling thread).
 // Every rank must call it at the same point with the same count (checked by
 // the caller with AgreeOnCall).
@@ -68,7 +69,7 @@ using JobUnpack = std::function<void(int job, CPackedReader& in)>;
 // finished(j) is called on rank 0 only, for j = 0, 1, ... in order, for
 // every job before the first stopping one: as the jobs of rank 0's block
 // complete, the others' after the exchange.
-bool RunOnRanks(CThreadPool& pool, int count, const CThreadPool::Job& job,
+bool RunOnRanks(const CRanks& processes, CThreadPool& pool, int count, const CThreadPool::Job& job,
                 const CThreadPool::Finished& finished, const JobPack& pack,
                 const JobUnpack& unpack);
 

@@ -8,7 +8,6 @@
 #include "results/Fields.h"
 #include "setup/CSimulation.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace tessarin {
@@ -32,21 +31,19 @@ CVector<double> UnpackValues(CPackedReader& in) {
 } // namespace
 
 bool RunQueue(const CModel& model, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
-              bool quiet) {
+              const CThreadPool::Finished& finished, const CRanks& ranks) {
     const int count = queue.size();
     spaces.Resize(pool.Threads());
     std::vector<CResult> results(count);
     const bool ok = RunOnRanks(
-        pool, count,
+        ranks, pool, count,
         [&](int j, int worker) {
             // The light is the calculation's own copy: the queue is the script's.
             const CLight light = queue[j].light;
             results[j] = Calculate(model, light, spaces.At(worker));
             return results[j].complete;
         },
-        [quiet](int j) {
-            if (!quiet) std::printf("finished %i\n", j);
-        },
+        finished,
         [&](int j, std::vector<double>& out) {
             PackValues(results[j].reflected, out);
             PackValues(results[j].transmitted, out);
@@ -101,7 +98,7 @@ private:
 } // namespace
 
 bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
-                     const SlabNotice& notice) {
+                     const SlabNotice& notice, const CRanks& ranks) {
     const CModel model = FreezeModel(sim);
     CThreadPool serial(1);
     CThreadPool& runner = model.callsFactorFunctions ? serial : pool;
@@ -110,7 +107,7 @@ bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorksp
     const int count = queue.size();
     std::vector<CVector<double>> fields(count);
     const bool ok = RunOnRanks(
-        runner, count,
+        ranks, runner, count,
         [&](int i, int worker) {
             if (!model.callsFactorFunctions) {
                 // Each job starts from its own values, as the serial walk does.

@@ -4,13 +4,14 @@
 
 #include "base/CVector.h"
 #include "engine/Builder.h"
+#include "parallel/Ranks.h"
+#include "parallel/ThreadPool.h"
 #include "setup/CLight.h"
 
 namespace tessarin {
 
 class CModel;
 class CSimulation;
-class CThreadPool;
 class CWorkspace;
 class CWorkspaceSet;
 
@@ -27,26 +28,27 @@ using CQueue = CVector<CQueueJob>;
 
 // Computes the intensities of every job on the model (frozen from the state
 // when the run starts, so the atoms get the field values the state held
-// then) with the job's light, writing "finished %i\n" to standard output
-// after each job unless quiet.  The state, its intensities and its layer
+// then) with the job's light, calling finished(j) (when given) after each
+// job.  The state, its intensities and its layer
 // index stay untouched.  The jobs receive their results only when every job
 // was built: a film that cannot be built stops the run (specific message
 // written), returns false and leaves every job as it was.
 //
-// The jobs are split across the MPI ranks (parallel/RankJobs.h; alone, one
+// The jobs are split across `ranks` (parallel/RankJobs.h; alone, one
 // rank holds them all) and run on each rank's pool, worker w calculating in
 // spaces.At(w); afterwards every rank holds every job's results.  Each job's
 // result depends only on the model and its light, so the results are the
-// same bit for bit whatever the rank and thread counts, and the "finished"
-// lines come once (from rank 0), in job order.  Atoms that call script
+// same bit for bit whatever the rank and thread counts, and finished is
+// called once per job (on rank 0), in job order.  Atoms that call script
 // functions run on the pool too: their calls pass one at a time through the
 // interpreter's gate (script/Callbacks.h), in an order that depends on the
 // threads.  An error thrown by a job (CError, out of memory) ends the run as
-// in a serial loop: the lines of the jobs before it are written, the jobs
+// in a serial loop: the jobs before it are reported finished, the jobs
 // keep their old results, and the error of the first failing job is
 // rethrown.
 bool RunQueue(const CModel& model, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
-              bool quiet = false);
+              const CThreadPool::Finished& finished = CThreadPool::Finished(),
+              const CRanks& ranks = AloneRanks());
 
 // Loads job i into sim: its intensities, its field values and its light; i
 // becomes the active job.
@@ -60,7 +62,7 @@ void ActivateJob(CSimulation& sim, const CQueue& queue, int i);
 // after any error that leaves the calculation, the jobs and sim's light,
 // field values and active job are as they were before the call.
 //
-// The jobs are split across the MPI ranks as for RunQueue; every rank ends
+// The jobs are split across `ranks` as for RunQueue; every rank ends
 // with every job's field values and the same sim.
 //
 // When no atom calls script functions, nothing can observe sim while the
@@ -73,6 +75,6 @@ void ActivateJob(CSimulation& sim, const CQueue& queue, int i);
 // order on the calling thread, with sim and notice updated job by job as
 // described first, and ends as the others do.
 bool CalcQueueFields(CSimulation& sim, CQueue& queue, CThreadPool& pool, CWorkspaceSet& spaces,
-                     const SlabNotice& notice = SlabNotice());
+                     const SlabNotice& notice = SlabNotice(), const CRanks& ranks = AloneRanks());
 
 } // namespace tessarin

@@ -1,7 +1,7 @@
 #include "script/ApiHelpers.h"
 
-#include "base/Fatal.h"
 #include "script/AtomHandles.h"
+#include "script/Fatal.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptError.h"
 #include "script/VectorTypes.h"

@@ -1,13 +1,13 @@
 #include "script/Runner.h"
 
 #include "base/Limits.h"
-#include "base/StandardOutput.h"
 #include "parallel/ThreadPool.h"
 #include "results/MemoryBudget.h"
 #include "script/Callbacks.h"
 #include "script/LuaHeaders.h"
 #include "script/Registry.h"
 #include "script/ScriptContext.h"
+#include "script/StandardOutput.h"
 #include "script/api/FitApi.h"
 
 #include <cstdio>

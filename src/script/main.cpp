@@ -1,9 +1,9 @@
 // tessarin: X-ray reflection, transmission and diffraction of crystals,
 // films and multilayers by the layer method, driven by a Lua script.
 
-#include "base/StandardOutput.h"
-#include "parallel/Mpi.h"
+#include "script/Mpi.h"
 #include "script/Runner.h"
+#include "script/StandardOutput.h"
 #include "setup/CSimulation.h"
 
 #include <cstdio>
@@ -14,7 +14,7 @@ using namespace tessarin::lua;
 int main(int argc, char** argv) {
     // Output that cannot be written ends the run with status 1 (checked at exit).
     InstallStandardOutput();
-    // Under an MPI launcher: one rank of many (parallel/Mpi.h).
+    // Under an MPI launcher: one rank of many (script/Mpi.h).
     StartMpi(&argc, &argv);
     int status;
     {

@@ -9,12 +9,12 @@
 #include "atoms/IsotropicAtoms.h"
 #include "atoms/TensorAtoms.h"
 #include "base/Constants.h"
-#include "base/Fatal.h"
 #include "base/Limits.h"
 #include "script/ApiHelpers.h"
 #include "script/AtomHandles.h"
 #include "script/CalculationGuard.h"
 #include "script/Callbacks.h"
+#include "script/Fatal.h"
 #include "script/LuaHeaders.h"
 #include "script/ScriptContext.h"
 

@@ -2,10 +2,10 @@
 #include "script/api/SetupApi.h"
 
 #include "base/Constants.h"
-#include "base/Fatal.h"
 #include "base/Limits.h"
 #include "script/ApiHelpers.h"
 #include "script/CalculationGuard.h"
+#include "script/Fatal.h"
 #include "script/VectorTypes.h"
 #include "setup/CSimulation.h"
 

@@ -1,7 +1,7 @@
 #include "script/api/MpiApi.h"
 
-#include "parallel/Mpi.h"
 #include "script/ApiHelpers.h"
+#include "script/Mpi.h"
 
 namespace tessarin::lua {
 

@@ -4,16 +4,17 @@
 #include "engine/Builder.h"
 #include "engine/MemoryEstimate.h"
 #include "engine/Model.h"
-#include "parallel/Mpi.h"
 #include "parallel/ThreadPool.h"
 #include "results/Fields.h"
 #include "results/Queue.h"
 #include "script/ApiHelpers.h"
 #include "script/CalculationGuard.h"
+#include "script/Mpi.h"
 #include "script/ScriptContext.h"
 #include "setup/CSimulation.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace tessarin::lua {
@@ -51,7 +52,9 @@ int Run(lua_State* L) {
         std::unique_ptr<CThreadPool> own;
         CThreadPool& pool = PoolWithinBudget(context, *model, CalculationWorkspaceBytes(*model),
                                              "vovu.queue.Run", own);
-        ok = RunQueue(*model, context.queue, pool, context.workers, context.queueQuiet);
+        CThreadPool::Finished finished;
+        if (!context.queueQuiet) finished = [](int j) { std::printf("finished %i\n", j); };
+        ok = RunQueue(*model, context.queue, pool, context.workers, finished, MpiRanks());
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;
@@ -86,7 +89,8 @@ int CalcFields(lua_State* L) {
         CThreadPool& pool = PoolWithinBudget(context, *model, FieldWorkspaceBytes(*model),
                                              "vovu.queue.CalcFields", own);
         MarkStateChanged(context); // the field values of the state change
-        ok = CalcQueueFields(Sim(L), context.queue, pool, context.workers, PublishLayerIndex(L));
+        ok = CalcQueueFields(Sim(L), context.queue, pool, context.workers, PublishLayerIndex(L),
+                             MpiRanks());
     }
     if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
     return 0;

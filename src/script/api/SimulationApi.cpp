@@ -1,9 +1,9 @@
 #include "script/api/SimulationApi.h"
 
 #include "base/Constants.h"
-#include "base/Fatal.h"
 #include "script/ApiHelpers.h"
 #include "script/CalculationGuard.h"
+#include "script/Fatal.h"
 #include "setup/CSimulation.h"
 
 #include <cmath>

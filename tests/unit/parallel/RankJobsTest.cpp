@@ -69,7 +69,7 @@ TEST(RunOnRanks, AloneStopsAsTheSerialLoop) {
             std::vector<int> ran(12, 0);
             auto run = [&] {
                 return RunOnRanks(
-                    pool, 12,
+                    AloneRanks(), pool, 12,
                     [&](int j, int) {
                         ran[j] = 1;
                         if (j != c.stopAt) return true;

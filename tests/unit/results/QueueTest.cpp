@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace tessarin;
 
@@ -30,11 +31,12 @@ CQueue ScanQueue(int count) {
     return queue;
 }
 
-std::string ProgressLines(int count) {
-    std::string lines;
+// The jobs 0 ... count-1, as a run reports them finished.
+std::vector<int> FirstJobs(int count) {
+    std::vector<int> jobs;
     for (int j = 0; j < count; ++j)
-        lines += "finished " + std::to_string(j) + "\n";
-    return lines;
+        jobs.push_back(j);
+    return jobs;
 }
 
 } // namespace
@@ -60,9 +62,12 @@ TEST(Queue, RunGivesTheSerialResultsOnAnyThreadCount) {
             CThreadPool pool(threads);
             CWorkspaceSet spaces;
             CQueue queue = ScanQueue(count);
+            std::vector<int> finished;
             testing::internal::CaptureStdout();
-            const bool ok = RunQueue(model, queue, pool, spaces);
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), ProgressLines(count));
+            const bool ok =
+                RunQueue(model, queue, pool, spaces, [&](int j) { finished.push_back(j); });
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // the library prints nothing
+            EXPECT_EQ(finished, FirstJobs(count));
             ASSERT_TRUE(ok);
             for (int j = 0; j < count; ++j) {
                 CResult got;
@@ -70,10 +75,8 @@ TEST(Queue, RunGivesTheSerialResultsOnAnyThreadCount) {
                 got.transmitted = queue[j].transmitted;
                 ExpectIdentical(got, expected[j], ("job " + std::to_string(j)).c_str());
             }
-            // Quiet, and a second run in the same workspaces.
-            testing::internal::CaptureStdout();
-            EXPECT_TRUE(RunQueue(model, queue, pool, spaces, true));
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            // Without a progress callback, and a second run in the same workspaces.
+            EXPECT_TRUE(RunQueue(model, queue, pool, spaces));
             CResult last;
             last.reflected = queue[count - 1].reflected;
             last.transmitted = queue[count - 1].transmitted;
@@ -83,7 +86,7 @@ TEST(Queue, RunGivesTheSerialResultsOnAnyThreadCount) {
 }
 
 // A job that throws (a beam exactly at grazing incidence on a slab) ends
-// the run with its error after the progress of the jobs before it; no job
+// the run with its error after reporting the jobs before it finished; no job
 // receives a result.  A film that cannot be built is reported once.
 TEST(Queue, RunStopsAsTheSerialLoop) {
     RichState rich(kMsLayer);
@@ -95,10 +98,10 @@ TEST(Queue, RunStopsAsTheSerialLoop) {
         CQueue queue = ScanQueue(12);
         queue[5].light = Incidence(90.0, 7000.0, 0.0);
         queue[8].light = Incidence(90.0, 7000.0, 0.0);
-        testing::internal::CaptureStdout();
-        EXPECT_ERROR(RunQueue(model, queue, pool, spaces),
+        std::vector<int> finished;
+        EXPECT_ERROR(RunQueue(model, queue, pool, spaces, [&](int j) { finished.push_back(j); }),
                      "^Error in DLMKG: wavevector component is too close to machine accuracy");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), ProgressLines(5));
+        EXPECT_EQ(finished, FirstJobs(5));
         for (const CQueueJob& job : queue)
             EXPECT_EQ(job.reflected.size(), 0);
     }

@@ -1,4 +1,4 @@
-#include "parallel/Mpi.h"
+#include "script/Mpi.h"
 
 #include "base/Error.h"
 
@@ -20,7 +20,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace tessarin {
+namespace tessarin::lua {
 
 namespace {
 
@@ -245,6 +245,28 @@ void AllGatherDoubles(const std::vector<double>& mine, std::vector<double>& all,
                    MPI_DOUBLE, MPI_COMM_WORLD);
 }
 
+namespace {
+
+class CMpiRanks final : public CRanks {
+public:
+    int Rank() const override { return MpiRank(); }
+    int Size() const override { return MpiSize(); }
+    std::vector<long> AllGatherValues(long value) const override {
+        return lua::AllGatherValues(value);
+    }
+    void AllGatherDoubles(const std::vector<double>& mine, std::vector<double>& all,
+                          std::vector<int>& counts) const override {
+        lua::AllGatherDoubles(mine, all, counts);
+    }
+};
+
+} // namespace
+
+const CRanks& MpiRanks() {
+    static const CMpiRanks ranks;
+    return ranks;
+}
+
 double MpiWaitSeconds() {
     return g_mpi.waitSeconds;
 }
@@ -253,4 +275,4 @@ double MpiTransferSeconds() {
     return g_mpi.transferSeconds;
 }
 
-} // namespace tessarin
+} // namespace tessarin::lua

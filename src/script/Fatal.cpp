@@ -1,12 +1,12 @@
-#include "base/Fatal.h"
+#include "script/Fatal.h"
 
-#include "base/StandardOutput.h"
+#include "script/StandardOutput.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-namespace tessarin {
+namespace tessarin::lua {
 
 namespace {
 
@@ -37,4 +37,4 @@ void FatalError(const CError& error) {
     Fatal("%s", error.what());
 }
 
-} // namespace tessarin
+} // namespace tessarin::lua

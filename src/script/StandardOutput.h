@@ -10,7 +10,7 @@
 // standard error: lost results never look like success.
 #pragma once
 
-namespace tessarin {
+namespace tessarin::lua {
 
 // Installs the stream as stdout (and a line-tracking one as stderr, so the
 // exit message starts on its own line) and the check at exit.  Called once by the
@@ -32,4 +32,4 @@ void EndStandardOutputLine();
 // Flushes stdout; true when any write to it has failed.
 bool StandardOutputFailed();
 
-} // namespace tessarin
+} // namespace tessarin::lua

@@ -3,7 +3,7 @@
 
 #include "base/Error.h"
 
-namespace tessarin {
+namespace tessarin::lua {
 
 // Writes the printf-style message to standard error, flushes standard output
 // and standard error (nothing a script printed is lost) and exits with status 1.
@@ -18,4 +18,4 @@ namespace tessarin {
 // or FatalToStdout would write it.  Called only at the script boundary.
 [[noreturn]] void FatalError(const CError& error);
 
-} // namespace tessarin
+} // namespace tessarin::lua

@@ -30,9 +30,11 @@
 // thread pool's workers never make MPI calls.
 #pragma once
 
+#include "parallel/Ranks.h"
+
 #include <vector>
 
-namespace tessarin {
+namespace tessarin::lua {
 
 // Starts MPI when under a launcher (see above) and sets up output and ending.
 // Called once by the entry, after InstallStandardOutput and before anything
@@ -61,10 +63,14 @@ std::vector<long> AllGatherValues(long value);
 void AllGatherDoubles(const std::vector<double>& mine, std::vector<double>& all,
                       std::vector<int>& counts);
 
+// This process's ranks for the library's calculations (parallel/Ranks.h):
+// the exchanges above.
+const CRanks& MpiRanks();
+
 // Wall time (seconds) since the start, for benchmarks: in AgreeOnCall and
 // AllGatherValues, where the ranks also wait for each other (the slowest
 // rank sets the pace), and in AllGatherDoubles, which moves the results.
 double MpiWaitSeconds();
 double MpiTransferSeconds();
 
-} // namespace tessarin
+} // namespace tessarin::lua

@@ -1,4 +1,4 @@
-#include "base/StandardOutput.h"
+#include "script/StandardOutput.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace tessarin {
+namespace tessarin::lua {
 
 namespace {
 
@@ -99,4 +99,4 @@ bool StandardOutputFailed() {
     return g_stdout.failed || (g_stdout.installed && flushFailed);
 }
 
-} // namespace tessarin
+} // namespace tessarin::lua
