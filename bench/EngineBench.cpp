@@ -1,6 +1,7 @@
 // Timing of the engine's inner operations: full-mode pairing, repetition by
 // doubling and the lattice sums of one sublattice.
 #include "base/Constants.h"
+#include "base/LinearAlgebraLibrary.h"
 #include "engine/BeamWaveVectors.h"
 #include "engine/LatticeSums.h"
 #include "engine/ScatterMatrix.h"
@@ -67,7 +68,7 @@ void BM_XMAT(benchmark::State& state) {
     ComplexMatrix odd = AllocComplexMatrix(28, 28), even = AllocComplexMatrix(36, 36);
     for (auto _ : state)
         XMAT(odd, even, lmax, Complex(4.0, 0.01), Vec2{0.5, 0.2}, Vec2{4.0, 0.0},
-             Vec2{2.0, 3.4641016151377544}, elm.data());
+             Vec2{2.0, 3.4641016151377544}, elm.data(), {});
     FreeComplexMatrix(odd);
     FreeComplexMatrix(even);
 }
@@ -85,7 +86,7 @@ void BM_XMATLargeCell(benchmark::State& state) {
     ComplexMatrix odd = AllocComplexMatrix(28, 28), even = AllocComplexMatrix(36, 36);
     for (auto _ : state)
         XMAT(odd, even, lmax, Complex(k0), Vec2{0.3 * k0, 0.1 * k0}, Vec2{a, 0.0}, Vec2{0.0, a},
-             elm.data());
+             elm.data(), {});
     FreeComplexMatrix(odd);
     FreeComplexMatrix(even);
 }
@@ -98,4 +99,12 @@ BENCHMARK(BM_XMATLargeCell)
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The benchmarks' main: OpenBLAS on one thread, as in the program.
+int main(int argc, char** argv) {
+    tessarin::UseOneLibraryThread();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -114,7 +114,7 @@ CTableFault LoadElementTable(const CElement& element, const char* path, CFactorT
     return CTableFault();
 }
 
-void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q) {
+double BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q) {
     CFactorData record;
     bool builtIn;
     const CElement& element = LoadElementRecord(record, key, symbol, &builtIn);
@@ -123,8 +123,7 @@ void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbo
     for (CFactorPoint& point : record.primary.points)
         point.values[0] += shift;
     cache.push_back(record);
-    std::fflush(stdout);
-    std::fprintf(stderr, "Using f(q,E) = %f + f1(E) + I*f2(E) for element %s\n", f0, symbol);
+    return f0;
 }
 
 const CElement& BuildElementRecord(CFactorCache& cache, const char* key, const char* symbol) {

@@ -76,13 +76,12 @@ CTableFault LoadElementTable(const CElement& element, const char* path, CFactorT
 // directory if it exists, else the built-in points (f1 as tabulated, without
 // f_rel and f_NT); then f1 of every point is shifted by f0(q) - Z, so the
 // atom's factor is f0(q) - Z + f1(E) - i f2(E), interpolated linearly.
-// Writes "Using f(q,E) = %f + f1(E) + I*f2(E) for element %s\n" (f0, symbol)
-// to standard error.  An unknown symbol, or Z > 92 without a file, throws
+// Returns f0(q) (electrons).  An unknown symbol, or Z > 92 without a file, throws
 // CError "Element not found\n"; a file that exists but is refused throws
 // CError
 // "Error loading or parsing file <symbol>.ff, line N: <reason>.\n", or
 // "...: no data line.\n".
-void BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q);
+double BuildElementFactors(CFactorCache& cache, const char* key, const char* symbol, double q);
 
 // The record of the element atom whose factor depends on q (CElementAtom),
 // without a message: the forward factor f(0, E) as (f1, f2) pairs.  From the

@@ -29,12 +29,20 @@ void Fail(const char* format, ...) {
     throw CError(std::move(message));
 }
 
-void FailToStdout(const char* format, ...) {
+void FailProgramFault(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string message = Format(format, args);
     va_end(args);
-    throw CError(std::move(message), CError::Stream::kStandardOutput);
+    throw CError(std::move(message), ErrorCode::kProgramFault);
+}
+
+std::string FormatMessage(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string message = Format(format, args);
+    va_end(args);
+    return message;
 }
 
 } // namespace tessarin

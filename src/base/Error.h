@@ -1,12 +1,13 @@
 // CError: the one error type of the library.
 //
-// Numerical and set-up code never ends the process: a condition it cannot
-// go on from is thrown as a CError carrying the program's exact message
-// (with its line end, where the message has one) and the stream the message
-// belongs on.  Only the script boundary (src/script) decides what an error
-// becomes: today every CError that reaches it ends the run through Fatal
-// (message written, status 1).  A caller on another thread, a fit or a test
-// can catch it instead and go on.
+// Numerical and set-up code never ends the process and never prints: a
+// condition it cannot go on from is thrown as a CError carrying a code and
+// the program's exact message (with its line end, where the message has
+// one).  The caller decides what an error becomes: the script boundary
+// (src/script) ends the run with the message and status 1, writing it where
+// the program always has (standard output for kProgramFault, standard error
+// otherwise); a caller on another thread, a fit or a test can catch it
+// instead and go on.
 #pragma once
 
 #include <exception>
@@ -14,27 +15,32 @@
 
 namespace tessarin {
 
+enum class ErrorCode {
+    kFailed,       // the inputs admit no result (a singular denominator, a missing table, ...)
+    kProgramFault, // a routine called outside what it accepts (an index beyond its tables)
+};
+
 class CError : public std::exception {
 public:
-    // Where the message is written when the error ends the run.
-    enum class Stream { kStandardError, kStandardOutput };
-
-    explicit CError(std::string message, Stream stream = Stream::kStandardError)
-        : m_message(std::move(message)), m_stream(stream) {}
+    explicit CError(std::string message, ErrorCode code = ErrorCode::kFailed)
+        : m_message(std::move(message)), m_code(code) {}
 
     const char* what() const noexcept override { return m_message.c_str(); }
     const std::string& Message() const { return m_message; }
-    Stream Where() const { return m_stream; }
+    ErrorCode Code() const { return m_code; }
 
 private:
     std::string m_message;
-    Stream m_stream;
+    ErrorCode m_code;
 };
 
-// Throws a CError with the printf-style message, for standard error.
+// Throws a CError kFailed with the printf-style message.
 [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// As Fail, for a message that belongs on standard output.
-[[noreturn]] void FailToStdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Throws a CError kProgramFault with the printf-style message.
+[[noreturn]] void FailProgramFault(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The printf-style message as a string.
+std::string FormatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace tessarin

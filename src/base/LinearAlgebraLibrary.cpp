@@ -35,7 +35,6 @@ namespace {
 constexpr std::size_t kLibraryBufferBytes = std::size_t(136) << 20; // 128 MiB and a margin
 
 void PrepareLibrary() {
-    UseOneLibraryThread();
     thread_local bool probed = false;
     if (probed) return;
     void* reserved = mmap(nullptr, kLibraryBufferBytes, PROT_NONE,

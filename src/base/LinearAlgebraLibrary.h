@@ -6,9 +6,11 @@
 // transposed products (LibraryProduct) or hand the LU routines matrices that
 // are stored column by column; every function says which it expects.
 //
-// The library runs on one thread: the calculations are small, and several of
-// them may run side by side on threads of their own.  The first call of any
-// function here sets OpenBLAS to one thread for the whole process.
+// The calculations want OpenBLAS on one thread: they are small, and several of
+// them may run side by side on threads of their own.  OpenBLAS's thread count
+// is a setting of the whole process, so the library does not make it: the
+// program calls UseOneLibraryThread once at its start, and so should any
+// other program that wants the program's numbers bit for bit.
 //
 // The first call on each thread makes sure that the 128 MiB of address space
 // OpenBLAS takes for its work buffer are there and throws std::bad_alloc when
@@ -20,11 +22,10 @@
 
 namespace tessarin {
 
-// Sets OpenBLAS to one thread for the whole process, once (every function
-// below does so at its first call).  Code that reaches OpenBLAS through
-// another library (the Levenberg-Marquardt fit, through GSL) calls it first:
-// OpenBLAS splits long sums across its threads, so a fit's last bits would
-// otherwise depend on the core count and on whether a calculation ran before.
+// Sets OpenBLAS to one thread for the whole process, once; for the caller's
+// start (see above).  OpenBLAS splits long sums across its threads, so with
+// more than one the last bits of a product or a fit would depend on the core
+// count.
 void UseOneLibraryThread();
 
 // X = alpha op(A) op(B) + beta X for N x N matrices held row by row, where

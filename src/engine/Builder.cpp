@@ -1,5 +1,6 @@
 #include "engine/Builder.h"
 
+#include "base/Error.h"
 #include "engine/BeamWaveVectors.h"
 #include "engine/HomogeneousLayers.h"
 #include "engine/Model.h"
@@ -84,7 +85,7 @@ public:
 
     bool Name(const char* name, int entry) override {
         if (entry < 0) {
-            std::fprintf(stderr, "Error: Variable %s not found\n", name);
+            Report(FormatMessage("Error: Variable %s not found\n", name));
             return false;
         }
         CPieceEnds ends;
@@ -161,6 +162,10 @@ public:
         }
     }
 
+    void Report(const std::string& message) override {
+        tessarin::Report(m_model.messages, message);
+    }
+
 private:
     // Appends an element, with the rough face before it when it begins in a
     // rough homogeneous layer.  An element without media (an empty crystal)
@@ -206,7 +211,7 @@ void ComputeSlabMatrix(const CModel& model, const CLight& light, const CSlab& sl
     if (model.Interatomic())
         ComputeSlabInteratomic(model.lmax, slab, K, light.k, model.lattice,
                                model.gaunt ? model.gaunt->Data() : nullptr, model.volumeCorrection,
-                               out, shared);
+                               out, shared, model.messages);
     else if (model.mode.scattering == EScattering::kKinematic)
         ComputeSlabIndependent(model.lmax, slab, layerValue, K, light.k, model.lattice,
                                model.volumeCorrection, out, shared);
@@ -265,8 +270,8 @@ bool BuildFilm(const CModel& model, const CLight& light, CWorkspace& ws, const S
     const int substrate = model.substrate;
     if (ok && !model.substrateName.empty() &&
         (substrate < 0 || !IsHomogeneousKind(model.layers[substrate].kind))) {
-        std::fprintf(stderr, "Error: Substrate %s is not a homogeneous layer\n",
-                     model.substrateName.c_str());
+        Report(model.messages, FormatMessage("Error: Substrate %s is not a homogeneous layer\n",
+                                             model.substrateName.c_str()));
         ok = false;
     }
     if (ok) {

@@ -152,24 +152,24 @@ public:
     }
     bool Name(const char* name, int entry) override {
         if (entry < 0) {
-            std::fprintf(stderr, "Error: Variable %s not found\n", name);
+            Report(FormatMessage("Error: Variable %s not found\n", name));
             return false;
         }
         const CModelLayer& layer = m_model.layers[entry];
         if (layer.kind != kLayerCrystal) {
-            std::fprintf(stderr, "Error: Building homogeneous slabs by using homogeneous slabs is "
-                                 "not supported yet.\n");
+            Report("Error: Building homogeneous slabs by using homogeneous slabs is not supported "
+                   "yet.\n");
             return false;
         }
         for (int open : m_chain)
             if (open == entry) {
-                std::fprintf(stderr, "Error: Variable %s contains itself\n", name);
+                Report(FormatMessage("Error: Variable %s contains itself\n", name));
                 return false;
             }
         // The entry's text continues this level, one nesting step deeper.
         if (m_depth + 1 >= kMaxStructureDepth) {
-            std::fprintf(stderr, "Error: Structure nested deeper than %d levels in variable %s\n",
-                         kMaxStructureDepth, name);
+            Report(FormatMessage("Error: Structure nested deeper than %d levels in variable %s\n",
+                                 kMaxStructureDepth, name));
             return false;
         }
         m_chain.push_back(entry);
@@ -185,6 +185,10 @@ public:
         sum += inner.sum * static_cast<double>(count);
         thickness += inner.thickness * count;
         return true;
+    }
+
+    void Report(const std::string& message) override {
+        tessarin::Report(m_model.messages, message);
     }
 
 private:

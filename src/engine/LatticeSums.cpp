@@ -160,23 +160,25 @@ template <typename Visit> void ForDisc(double radius, Vec2 u, Vec2 v, Vec2 centr
 // Adds a sum's terms through term(j1, j2): with a cut-off (radius >= 0) for
 // the points within it (ForDisc).  Without one the terms do not decay and no
 // number of terms makes the sum converge: it runs over the shells
-// max(|j1|, |j2|) = first ... kFallbackShells and writes the message
-// `notConverged` (with that number) to standard error.
+// max(|j1|, |j2|) = first ... kFallbackShells and reports the message
+// `notConverged` (with that number) to messages.
 template <typename Term>
 void SumTerms(double radius, Vec2 u, Vec2 v, Vec2 centre, int first, const char* notConverged,
-              Term term) {
+              const MessageHandler& messages, Term term) {
     if (radius >= 0.0) {
         ForDisc(radius, u, v, centre, term);
         return;
     }
     for (int shell = first; shell <= kFallbackShells; ++shell)
         ForShell(shell, term);
-    std::fprintf(stderr, notConverged, kFallbackShells);
+    char text[64];
+    std::snprintf(text, sizeof text, notConverged, kFallbackShells);
+    Report(messages, text);
 }
 
 // DLM1: Kambe's reciprocal-space sum over q = k + g, |q| up to its cut-off.
 void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2 b1, Vec2 b2,
-                   double alpha, double area) {
+                   double alpha, double area, const MessageHandler& messages) {
     const int lmax = t.lmax;
     const Complex kappa2 = kappa * kappa;
     const Complex invKappa = Complex(1.0) / kappa;
@@ -239,12 +241,12 @@ void ReciprocalSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec
         }
     };
     SumTerms(ReciprocalCutOff(kappa, alpha, lmax), b1, b2, kPar, 0,
-             "**DLM1 S NOT COONVERGED BY N1=%i\n", term);
+             "**DLM1 S NOT COONVERGED BY N1=%i\n", messages, term);
 }
 
 // DLM2: the real-space sum over R = j1 a1 + j2 a2, R != 0, |R| up to its cut-off.
 void RealSpaceSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2 a1, Vec2 a2,
-                  double alpha) {
+                  double alpha, const MessageHandler& messages) {
     const int lmax = t.lmax;
     const double sqrtAlpha = std::sqrt(alpha);
     double alphaPower[kMaxL + 1]; // alpha^-(l + 1/2)
@@ -288,7 +290,7 @@ void RealSpaceSum(Complex* d, const SumTables& t, Complex kappa, Vec2 kPar, Vec2
         }
     };
     SumTerms(RealSpaceCutOff(kappa, alpha, lmax), a1, a2, Vec2{0.0, 0.0}, 1,
-             "S not converged by N1 %i\n", term);
+             "S not converged by N1 %i\n", messages, term);
 }
 
 } // namespace
@@ -300,7 +302,7 @@ double EwaldParameter(Complex kappa, double area) {
 }
 
 void KambeLatticeSums(Complex* d, int lmax, Complex kappa, Vec2 kPar, Vec2 a1, Vec2 a2,
-                      double alpha) {
+                      double alpha, const MessageHandler& messages) {
     SumTables tables;
     FillTables(lmax, &tables);
     const int count = LatticeSumCount(lmax);
@@ -312,8 +314,8 @@ void KambeLatticeSums(Complex* d, int lmax, Complex kappa, Vec2 kPar, Vec2 a1, V
     Vec2 b1{scale * a2.y, -scale * a2.x};
     Vec2 b2{-scale * a1.y, scale * a1.x};
 
-    ReciprocalSum(d, tables, kappa, kPar, b1, b2, alpha, area);
-    RealSpaceSum(d, tables, kappa, kPar, a1, a2, alpha);
+    ReciprocalSum(d, tables, kappa, kPar, b1, b2, alpha, area, messages);
+    RealSpaceSum(d, tables, kappa, kPar, a1, a2, alpha, messages);
 
     // DLM3, the self term of D(0, 0).
     double sqrtAlpha = std::sqrt(alpha);
@@ -358,11 +360,11 @@ void AssembleInteractionMatrices(ComplexMatrix xOdd, ComplexMatrix xEven, const 
 }
 
 void XMAT(ComplexMatrix xOdd, ComplexMatrix xEven, int lmax, Complex kappa, Vec2 kPar, Vec2 a1,
-          Vec2 a2, const double* elm) {
+          Vec2 a2, const double* elm, const MessageHandler& messages) {
     if (lmax > constants::kMaxLmax) Fail("FROM XMAT: LMAX > 7");
     double area = std::fabs(a1.x * a2.y - a1.y * a2.x);
     Complex d[kMaxSums];
-    KambeLatticeSums(d, lmax, kappa, kPar, a1, a2, EwaldParameter(kappa, area));
+    KambeLatticeSums(d, lmax, kappa, kPar, a1, a2, EwaldParameter(kappa, area), messages);
     AssembleInteractionMatrices(xOdd, xEven, d, lmax, kappa, elm);
 }
 

@@ -24,6 +24,7 @@
 
 #include "base/Complex.h"
 #include "base/ComplexMatrix.h"
+#include "base/Messages.h"
 #include "base/Vec.h"
 
 namespace tessarin {
@@ -49,10 +50,11 @@ double EwaldParameter(Complex kappa, double area);
 // below 1e-20 (a beam at grazing emergence): "FATAL ERROR"; CERF failures.
 // When Re kappa^2 <= 0 the Gaussian factors do not decay and no cut-off
 // bounds the sums (the Ewald split itself fails): each then stops after the
-// 30 shells max(|j1|, |j2|) <= 30 and writes "**DLM1 S NOT COONVERGED BY N1=30" or "S not converged
-// by N1 30" to standard error and goes on with the values reached.
+// 30 shells max(|j1|, |j2|) <= 30, reports the warning "**DLM1 S NOT
+// COONVERGED BY N1=30\n" or "S not converged by N1 30\n" to messages and goes
+// on with the values reached.
 void KambeLatticeSums(Complex* d, int lmax, Complex kappa, Vec2 kPar, Vec2 a1, Vec2 a2,
-                      double alpha);
+                      double alpha, const MessageHandler& messages);
 
 // The interaction matrices of the sublattice from the lattice sums d and the
 // Gaunt table elm (FillElmTable for the same lmax):
@@ -67,8 +69,8 @@ void AssembleInteractionMatrices(ComplexMatrix xOdd, ComplexMatrix xEven, const 
 // XMAT: both interaction matrices of the lattice a1, a2 for wave number kappa
 // and in-plane wave vector kPar, from KambeLatticeSums with EwaldParameter
 // and AssembleInteractionMatrices.  lmax > 7 throws CError
-// "FROM XMAT: LMAX > 7"; other failures as KambeLatticeSums.
+// "FROM XMAT: LMAX > 7"; other failures and warnings as KambeLatticeSums.
 void XMAT(ComplexMatrix xOdd, ComplexMatrix xEven, int lmax, Complex kappa, Vec2 kPar, Vec2 a1,
-          Vec2 a2, const double* elm);
+          Vec2 a2, const double* elm, const MessageHandler& messages);
 
 } // namespace tessarin

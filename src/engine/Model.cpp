@@ -47,6 +47,7 @@ CModel FreezeModel(const CSimulation& sim) {
     model.volumeCorrection = sim.volumeCorrection;
     model.lattice = sim.lattice;
     model.fieldFactors = sim.fieldFactors;
+    model.messages = sim.messages;
     if (sim.gaunt && sim.gaunt->Lmax() == sim.LMAX)
         model.gaunt = sim.gaunt;
     else if (sim.LMAX >= 0 && sim.LMAX <= constants::kMaxLmax)

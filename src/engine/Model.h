@@ -22,6 +22,7 @@
 #include "atoms/CAtom.h"
 #include "atoms/Materials.h"
 #include "base/CVector.h"
+#include "base/Messages.h"
 #include "engine/GauntTable.h"
 #include "engine/Modes.h"
 #include "setup/CLayerSpec.h"
@@ -74,6 +75,9 @@ public:
     // at the script state): their averages are never kept (CAverageCache),
     // and vovu.queue.CalcFields walks its jobs in order for them.
     bool callsFactorFunctions = false;
+    // Where the calculations on the model report their messages (the
+    // description's handler, base/Messages.h).
+    MessageHandler messages;
     // Made by FreezeModel and shared by copies of the model: tells a kept
     // value of this model (CAverageCache) from one of another model, even
     // one at the same address.  Null for a model assembled by hand.

@@ -818,7 +818,8 @@ const CSlabWaves& CSlabShared::Waves(int lmax, Complex K, const double k[3],
 }
 
 CSlabShared::Lattice& CSlabShared::Blocks(int lmax, Complex K, const double k[3],
-                                          const CReciprocalLattice& lattice, const double* elm) {
+                                          const CReciprocalLattice& lattice, const double* elm,
+                                          const MessageHandler& messages) {
     // Only the in-plane part of k enters the lattice sums.
     const double kPlane[3] = {k[0], k[1], 0.0};
     if (m_latticeValid && m_latticeKey->Matches(lmax, K, kPlane, lattice, false, elm))
@@ -828,7 +829,8 @@ CSlabShared::Lattice& CSlabShared::Blocks(int lmax, Complex K, const double k[3]
         m_lattice.reset();
         m_lattice = std::make_unique<Lattice>(lmax);
     }
-    XMAT(m_lattice->xOdd, m_lattice->xEven, lmax, K, Vec2{k[0], k[1]}, lattice.A1, lattice.A2, elm);
+    XMAT(m_lattice->xOdd, m_lattice->xEven, lmax, K, Vec2{k[0], k[1]}, lattice.A1, lattice.A2, elm,
+         messages);
     m_lattice->a.FillOmega(m_lattice->xOdd, m_lattice->xEven);
     m_lattice->b.FillOmega(m_lattice->xOdd, m_lattice->xEven);
     m_latticeKey->Set(lmax, K, kPlane, lattice, false, elm);
@@ -839,7 +841,8 @@ CSlabShared::Lattice& CSlabShared::Blocks(int lmax, Complex K, const double k[3]
 
 void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double k[3],
                             const CReciprocalLattice& lattice, const double* elm,
-                            bool volumeCorrection, CScatterMatrix* target, CSlabShared* shared) {
+                            bool volumeCorrection, CScatterMatrix* target, CSlabShared* shared,
+                            const MessageHandler& messages) {
     target->Zero();
     const int nbeams = lattice.N;
     const int nlm = (lmax + 1) * (lmax + 1);
@@ -849,7 +852,7 @@ void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double
         const CSlabWaves& waves = shared->Waves(lmax, K, k, lattice, volumeCorrection);
         // The lattice sums depend on K, the in-plane wave vector and the
         // lattice only: one XMAT serves every atom of every slab.
-        CSlabShared::Lattice& blocks = shared->Blocks(lmax, K, k, lattice, elm);
+        CSlabShared::Lattice& blocks = shared->Blocks(lmax, K, k, lattice, elm, messages);
         CBlock& blockA = blocks.a;
         CBlock& blockB = blocks.b;
         CSlabShared::Scratch& work = shared->Work(lmax, nbeams, true);

@@ -39,6 +39,7 @@
 #include "base/CVector.h"
 #include "base/Complex.h"
 #include "base/ComplexMatrix.h"
+#include "base/Messages.h"
 #include "base/Vec.h"
 #include "engine/AtomCopies.h"
 #include "engine/Modes.h"
@@ -174,8 +175,9 @@ public:
 
     struct Lattice; // the blocks of mode INTERATOMIC (SlabScattering.cpp)
     // The blocks for these inputs (refilled when one differs).
+    // The lattice sums' warnings go to messages.
     Lattice& Blocks(int lmax, Complex K, const double k[3], const CReciprocalLattice& lattice,
-                    const double* elm);
+                    const double* elm, const MessageHandler& messages);
 
     struct Scratch; // work arrays of the slab routines (SlabScattering.cpp)
     // The scratch for this cut-off and beam count (with the arrays of mode
@@ -256,7 +258,8 @@ bool PlaneInAtomSpace(int atoms, bool transfer, int lmax, int nbeams);
 // ComputeSlabIndependent; null: once for this slab).  The sublattices of different atoms are
 // added without scattering between them, then 1 on the diagonals of Tf and
 // Tb.  elm: the Gaunt table of FillElmTable for lmax.  target as for
-// ComputeSlabIndependent.  Fails as XMAT and DLMKG do.  Atoms whose charge
+// ComputeSlabIndependent.  Fails as XMAT and DLMKG do; XMAT's warnings go to
+// messages.  Atoms whose charge
 // scattering depends on the momentum transfer are refused: the waves between
 // the atoms of a sublattice run in every direction, so no single factor per
 // pair of beams describes them; such an atom throws CError "Error in
@@ -265,6 +268,7 @@ bool PlaneInAtomSpace(int atoms, bool transfer, int lmax, int nbeams);
 void ComputeSlabInteratomic(int lmax, const CSlab& slab, Complex K, const double k[3],
                             const CReciprocalLattice& lattice, const double* elm,
                             bool volumeCorrection, CScatterMatrix* target,
-                            CSlabShared* shared = nullptr);
+                            CSlabShared* shared = nullptr,
+                            const MessageHandler& messages = MessageHandler());
 
 } // namespace tessarin

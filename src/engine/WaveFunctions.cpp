@@ -39,7 +39,7 @@ double GauntIntegral(int l1, int m1, int l2, int m2, int l3, int m3, int lmax) {
     if (m1 + m2 + m3 != 0) return 0.0;
     if (l1 > 2 * lmax || l2 > lmax || l3 > lmax || std::abs(m1) > l1 || std::abs(m2) > l2 ||
         std::abs(m3) > l3)
-        FailToStdout("Error\n");
+        FailProgramFault("Error\n");
     if ((l1 + l2 + l3) % 2 != 0) return 0.0;
     if (l1 < std::abs(l2 - l3) || l1 > l2 + l3) return 0.0;
 
@@ -187,11 +187,11 @@ void BesselJ(Complex z, int lmax, Complex* j) {
 } // namespace
 
 void BESSER(Complex z, int lmax, bool wantJ, bool wantY, bool wantH, Complex* j, Complex* y,
-            Complex* h) {
+            Complex* h, const MessageHandler& messages) {
     if (lmax > kBesselMaxL) Fail("LMAX IS TOO HIGH, ERROR STOP IN BESSER\n");
     if (Modulus(z) > 10.0) Fail("LMAX IS HIGHER THAN PREVIOUSLY GIVEN OR ARGUMENT TOO HIGH... \n");
     if (!wantJ && !wantY && !wantH) {
-        std::fprintf(stderr, "****** ERROR WARNING FROM BESSEL: NO OUTPUT\n");
+        Report(messages, "****** ERROR WARNING FROM BESSEL: NO OUTPUT\n");
         return;
     }
     Complex jl[kBesselMaxL + 1];

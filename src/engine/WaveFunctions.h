@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Complex.h"
+#include "base/Messages.h"
 
 namespace tessarin {
 
@@ -53,11 +54,11 @@ void SphericalHarmonics(Complex cosTheta, Complex sinTheta, Complex eiPhi, int l
 // j, y, h (output): lmax + 1 values each, written only when wantJ, wantY,
 // wantH (a pointer not wanted may be null).  y_l and h_l at z = 0 are not finite.
 // Throws CError: lmax > 24 gives "LMAX IS TOO HIGH, ERROR STOP IN BESSER",
-// |z| > 10 "LMAX IS HIGHER THAN PREVIOUSLY GIVEN OR ARGUMENT TOO HIGH... ",
-// both for standard error.  Asking for nothing prints
-// "****** ERROR WARNING FROM BESSEL: NO OUTPUT" and returns.
+// |z| > 10 "LMAX IS HIGHER THAN PREVIOUSLY GIVEN OR ARGUMENT TOO HIGH... ".
+// Asking for nothing reports the warning "****** ERROR WARNING FROM BESSEL: NO
+// OUTPUT\n" to messages and returns.
 void BESSER(Complex z, int lmax, bool wantJ, bool wantY, bool wantH, Complex* j, Complex* y,
-            Complex* h);
+            Complex* h, const MessageHandler& messages = MessageHandler());
 
 // Faddeeva function w(z) = exp(-z^2) erfc(-i z) to double accuracy (libcerf),
 // with the overflow checks of the lower half plane, where

@@ -17,7 +17,7 @@ namespace tessarin {
 bool ComputeLayerFields(const CModel& model, const CLight& light, CWorkspace& ws,
                         CVector<double>& values, const SlabNotice& notice) {
     CVector<int> sequence;
-    if (!ExpandStructure(model.film, sequence)) return false;
+    if (!ExpandStructure(model.film, sequence, model.messages)) return false;
 
     const int nbeams = model.lattice.N;
     const int n = 2 * nbeams;

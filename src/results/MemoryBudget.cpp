@@ -1,5 +1,6 @@
 #include "results/MemoryBudget.h"
 
+#include "base/Error.h"
 #include "engine/Model.h"
 
 #include <unistd.h>
@@ -111,21 +112,20 @@ std::string MemorySizeText(double bytes) {
     return text;
 }
 
-int WorkspacesWithinBudget(size_t bytesEach, int wanted, const CMemoryBudget& budget,
-                           const CModel& model, const char* what) {
+int WorkspacesWithinBudget(size_t bytesEach, int wanted, const CMemoryBudget& budget) {
     if (wanted < 1) wanted = 1;
-    if (bytesEach <= budget.bytes) {
-        const size_t fit = bytesEach == 0 ? SIZE_MAX : budget.bytes / bytesEach;
-        return static_cast<int>(std::min<size_t>(static_cast<size_t>(wanted), fit));
-    }
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "Error: %s with %d beams (LMAX %d) needs about %s for one calculation, more "
-                 "than the %s of memory it may use (%s)\n",
-                 what, model.lattice.N, model.lmax,
-                 MemorySizeText(static_cast<double>(bytesEach)).c_str(),
-                 MemorySizeText(static_cast<double>(budget.bytes)).c_str(), budget.source.c_str());
-    throw std::bad_alloc();
+    if (bytesEach > budget.bytes) return 0;
+    const size_t fit = bytesEach == 0 ? SIZE_MAX : budget.bytes / bytesEach;
+    return static_cast<int>(std::min<size_t>(static_cast<size_t>(wanted), fit));
+}
+
+std::string OverBudgetMessage(size_t bytesEach, const CMemoryBudget& budget, const CModel& model,
+                              const char* what) {
+    return FormatMessage(
+        "Error: %s with %d beams (LMAX %d) needs about %s for one calculation, "
+        "more than the %s of memory it may use (%s)\n",
+        what, model.lattice.N, model.lmax, MemorySizeText(static_cast<double>(bytesEach)).c_str(),
+        MemorySizeText(static_cast<double>(budget.bytes)).c_str(), budget.source.c_str());
 }
 
 } // namespace tessarin

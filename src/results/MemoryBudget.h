@@ -44,13 +44,17 @@ CMemoryBudget MachineMemoryBudget();
 // anything else, or a value beyond what size_t holds.
 bool ParseMemoryLimit(const char* text, size_t* bytes);
 
-// The number of workspaces of bytesEach bytes, out of `wanted`, that fit in
-// the budget: min(wanted, budget / bytesEach), at least 1.  When not even
-// one fits, writes "Error: <what> with <N> beams (LMAX <l>) needs about
-// <size> for one calculation, more than the <size> of memory it may use
-// (<source>)\n" to standard error and throws std::bad_alloc.
-int WorkspacesWithinBudget(size_t bytesEach, int wanted, const CMemoryBudget& budget,
-                           const CModel& model, const char* what);
+// The number of workspaces of bytesEach bytes, out of `wanted` (at least 1),
+// that fit in the budget: min(wanted, budget / bytesEach); 0 when not even
+// one fits.
+int WorkspacesWithinBudget(size_t bytesEach, int wanted, const CMemoryBudget& budget);
+
+// The message for a calculation `what` on the model whose one workspace of
+// bytesEach bytes does not fit in the budget: "Error: <what> with <N> beams
+// (LMAX <l>) needs about <size> for one calculation, more than the <size> of
+// memory it may use (<source>)\n".
+std::string OverBudgetMessage(size_t bytesEach, const CMemoryBudget& budget, const CModel& model,
+                              const char* what);
 
 // A size in bytes as text with a binary unit: "512 B", "3.2 MiB", "1.5 GiB".
 std::string MemorySizeText(double bytes);

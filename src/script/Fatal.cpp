@@ -33,7 +33,7 @@ void FatalToStdout(const char* format, ...) {
 }
 
 void FatalError(const CError& error) {
-    if (error.Where() == CError::Stream::kStandardOutput) FatalToStdout("%s", error.what());
+    if (error.Code() == ErrorCode::kProgramFault) FatalToStdout("%s", error.what());
     Fatal("%s", error.what());
 }
 

@@ -14,8 +14,10 @@ namespace tessarin::lua {
 // As Fatal, but the message goes to standard output (a few older messages do).
 [[noreturn]] void FatalToStdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Ends the run on a library error: its message goes to its stream, as Fatal
-// or FatalToStdout would write it.  Called only at the script boundary.
+// Ends the run on a library error: its message goes to standard output for
+// ErrorCode::kProgramFault (as FatalToStdout writes it: the program has
+// always written those there), to standard error otherwise (as Fatal).
+// Called only at the script boundary.
 [[noreturn]] void FatalError(const CError& error);
 
 } // namespace tessarin::lua

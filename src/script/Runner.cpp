@@ -9,9 +9,11 @@
 #include "script/ScriptContext.h"
 #include "script/StandardOutput.h"
 #include "script/api/FitApi.h"
+#include "setup/CSimulation.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace tessarin::lua {
 
@@ -37,6 +39,8 @@ int RunScript(const char* path, CSimulation& simulation) {
     // it gone.
     ScriptContext context;
     context.simulation = &simulation;
+    // The library's warnings and build errors, as the program always wrote them.
+    simulation.messages = [](const std::string& message) { std::fputs(message.c_str(), stderr); };
     if (const char* setting = std::getenv("TESSARIN_THREADS")) {
         if (!ParseThreadCount(setting, limits::kMaxThreads, &context.threads)) {
             std::fprintf(stderr,

@@ -2,7 +2,10 @@
 
 #include "script/LuaHeaders.h"
 
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace tessarin::lua {
 
@@ -24,16 +27,31 @@ CThreadPool& JobPool(ScriptContext& context) {
     return *context.pool;
 }
 
+namespace {
+
+// The workspaces within the budget, out of wanted; when not even one fits,
+// the message on standard error and std::bad_alloc.
+int WorkspacesOrRefuse(ScriptContext& context, const CModel& model, size_t bytesEach, int wanted,
+                       const char* what) {
+    const int fit = WorkspacesWithinBudget(bytesEach, wanted, context.memoryBudget);
+    if (fit > 0) return fit;
+    const std::string message = OverBudgetMessage(bytesEach, context.memoryBudget, model, what);
+    std::fflush(stdout);
+    std::fputs(message.c_str(), stderr);
+    throw std::bad_alloc();
+}
+
+} // namespace
+
 void CheckMemoryBudget(ScriptContext& context, const CModel& model, size_t bytes,
                        const char* what) {
-    WorkspacesWithinBudget(bytes, 1, context.memoryBudget, model, what);
+    WorkspacesOrRefuse(context, model, bytes, 1, what);
 }
 
 CThreadPool& PoolWithinBudget(ScriptContext& context, const CModel& model, size_t bytesEach,
                               const char* what, std::unique_ptr<CThreadPool>& own) {
     CThreadPool& pool = JobPool(context);
-    const int fit =
-        WorkspacesWithinBudget(bytesEach, pool.Threads(), context.memoryBudget, model, what);
+    const int fit = WorkspacesOrRefuse(context, model, bytesEach, pool.Threads(), what);
     if (fit >= pool.Threads()) return pool;
     own = std::make_unique<CThreadPool>(fit);
     return *own;

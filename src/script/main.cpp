@@ -1,6 +1,7 @@
 // tessarin: X-ray reflection, transmission and diffraction of crystals,
 // films and multilayers by the layer method, driven by a Lua script.
 
+#include "base/LinearAlgebraLibrary.h"
 #include "script/Mpi.h"
 #include "script/Runner.h"
 #include "script/StandardOutput.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     InstallStandardOutput();
     // Under an MPI launcher: one rank of many (script/Mpi.h).
     StartMpi(&argc, &argv);
+    // The calculations run side by side on threads of their own.
+    UseOneLibraryThread();
     int status;
     {
         CSimulation simulation;

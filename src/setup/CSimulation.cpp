@@ -31,7 +31,7 @@ void WriteLatticeLines(std::ostream& out, const char* letter, const double x[3],
 
 } // namespace
 
-void CSimulation::PrintStatus(FILE* stream) const {
+std::string CSimulation::StatusReport() const {
     std::ostringstream out;
     out << "---------- STATS ----------\n";
     out << "LMAX: " << LMAX << '\n';
@@ -84,8 +84,7 @@ void CSimulation::PrintStatus(FILE* stream) const {
                  bz[3] = {0.0, 0.0, 2.0 * constants::kPi / l.A3z};
     WriteLatticeLines(out, "B", bx, by, bz);
     out << "---------------------------\n";
-    std::fputs(out.str().c_str(), stream);
-    std::fflush(stream);
+    return out.str();
 }
 
 } // namespace tessarin

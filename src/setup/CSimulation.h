@@ -6,14 +6,15 @@
 #pragma once
 
 #include "base/CVector.h"
+#include "base/Messages.h"
 #include "engine/GauntTable.h"
 #include "setup/CLayerSpec.h"
 #include "setup/CLight.h"
 #include "setup/CReciprocalLattice.h"
 #include "setup/CSlab.h"
 
-#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace tessarin {
 
@@ -47,13 +48,17 @@ public:
     CVector<double> fieldFactors; // field factor per slab occurrence of the expanded structure
     int activeJob = 0;            // queue job last activated or computed
     int layerIndex = 0;           // slab being computed (GetLayerIndex)
+    // Where calculations on models frozen from this state report warnings
+    // and the reasons a structure cannot be built (base/Messages.h); none:
+    // dropped.  The script layer writes them to standard error.
+    MessageHandler messages;
 
     // A new Gaunt table for the current LMAX (0 to 7) replaces the state's
     // reference; models frozen before keep the old table alive.
     void RefillCoefficientTable();
 
-    // Writes the status report (vovu.PrintStatus).
-    void PrintStatus(FILE* stream) const;
+    // The status report of vovu.PrintStatus, its lines ended.
+    std::string StatusReport() const;
 };
 
 } // namespace tessarin

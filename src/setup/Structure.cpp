@@ -86,9 +86,8 @@ std::string TooDeep(long long position) {
                    kMaxStructureDepth, position);
 }
 
-bool TooManySlabs(size_t limit) {
-    std::fprintf(stderr, "Error: Structure expands to more than %zu slabs\n", limit);
-    return false;
+std::string TooManySlabs(size_t limit) {
+    return Message("Error: Structure expands to more than %zu slabs\n", limit);
 }
 
 // Appends an item to s; text (when given) goes to s.texts.
@@ -150,11 +149,17 @@ bool ParseLevel(const char* text, size_t& position, int slabCount, int depth, CS
 }
 
 // Accepts everything: reads group contents that a level chose not to walk.
+// Reads contents without acting on them; errors go to the level they are in.
 class DiscardLevel : public CStructureLevel {
 public:
+    explicit DiscardLevel(CStructureLevel& reportTo) : m_reportTo(reportTo) {}
     bool Slab(int, int) override { return true; }
     bool Name(const char*, int) override { return true; }
     bool Group(int, CGroupContents& contents) override { return contents.Walk(*this); }
+    void Report(const std::string& message) override { m_reportTo.Report(message); }
+
+private:
+    CStructureLevel& m_reportTo;
 };
 
 // Walk of the items [begin, end) of one level at nesting depth depth.
@@ -173,19 +178,19 @@ bool WalkItems(const CStructure& s, uint32_t begin, uint32_t end, int depth,
         case CStructureItem::Kind::kGroup: {
             // A text walked from inside another one starts deeper than 0.
             if (depth >= kMaxStructureDepth) {
-                std::fputs(TooDeep(item.text).c_str(), stderr);
+                level.Report(TooDeep(item.text));
                 return false;
             }
             CGroupContents contents(s, i + 1, item.end, depth + 1);
             if (!level.Group(item.value, contents)) return false;
             if (!contents.Walked()) {
-                DiscardLevel discard;
+                DiscardLevel discard(level);
                 if (!contents.Walk(discard)) return false;
             }
             break;
         }
         case CStructureItem::Kind::kError:
-            std::fputs(s.texts[item.text].c_str(), stderr);
+            level.Report(s.texts[item.text]);
             return false;
         }
     }
@@ -200,22 +205,21 @@ class ExpandLevel : public CStructureLevel {
 public:
     // keep false: the contents of a group repeated 0 times, checked but not
     // appended.
-    ExpandLevel(std::vector<int>& slabs, bool keep, size_t limit)
-        : m_slabs(slabs), m_keep(keep), m_limit(limit) {}
+    ExpandLevel(std::vector<int>& slabs, bool keep, size_t limit, const MessageHandler& messages)
+        : m_slabs(slabs), m_keep(keep), m_limit(limit), m_messages(messages) {}
 
     bool Slab(int slab, int) override {
         if (!m_keep) return true;
-        if (m_slabs.size() >= m_limit) return TooManySlabs(m_limit);
+        if (m_slabs.size() >= m_limit) return Refuse(TooManySlabs(m_limit));
         m_slabs.push_back(slab);
         return true;
     }
     bool Name(const char*, int) override {
-        std::fprintf(stderr, "Error: Variables are currently not supported in this mode\n");
-        return false;
+        return Refuse("Error: Variables are currently not supported in this mode\n");
     }
     bool Group(int count, CGroupContents& contents) override {
         const size_t start = m_slabs.size();
-        ExpandLevel inner(m_slabs, m_keep && count > 0, m_limit);
+        ExpandLevel inner(m_slabs, m_keep && count > 0, m_limit, m_messages);
         if (!contents.Walk(inner)) {
             m_slabs.resize(start);
             return false;
@@ -228,7 +232,7 @@ public:
         if (static_cast<uint64_t>(n) * static_cast<uint64_t>(count) >
             static_cast<uint64_t>(m_limit - start)) {
             m_slabs.resize(start);
-            return TooManySlabs(m_limit);
+            return Refuse(TooManySlabs(m_limit));
         }
         m_slabs.reserve(start + n * count);
         for (int r = 1; r < count; ++r)
@@ -237,10 +241,18 @@ public:
         return true;
     }
 
+    void Report(const std::string& message) override { tessarin::Report(m_messages, message); }
+
 private:
+    bool Refuse(const std::string& message) {
+        Report(message);
+        return false;
+    }
+
     std::vector<int>& m_slabs;
     bool m_keep;
     size_t m_limit; // slabs in the whole list at most
+    const MessageHandler& m_messages;
 };
 
 } // namespace
@@ -303,12 +315,6 @@ StructureToken ReadStructureToken(const char* text, size_t& position) {
     }
 }
 
-StructureToken NextStructureToken(const char* text, size_t& position) {
-    StructureToken token = ReadStructureToken(text, position);
-    if (token.kind == TokenKind::kError) std::fputs(token.error.c_str(), stderr);
-    return token;
-}
-
 CStructure ParseStructure(const char* text, int slabCount) {
     CStructure s;
     size_t position = 0;
@@ -335,17 +341,19 @@ bool WalkStructure(const char* text, int slabCount, CStructureLevel& level) {
     return WalkStructure(ParseStructure(text, slabCount), level);
 }
 
-bool ExpandStructure(const CStructure& s, CVector<int>& slabs, size_t maxSlabs) {
+bool ExpandStructure(const CStructure& s, CVector<int>& slabs, const MessageHandler& messages,
+                     size_t maxSlabs) {
     std::vector<int> list(slabs.begin(), slabs.end());
-    ExpandLevel level(list, true, maxSlabs);
+    ExpandLevel level(list, true, maxSlabs, messages);
     const bool ok = WalkStructure(s, level);
     for (size_t i = static_cast<size_t>(slabs.size()); i < list.size(); ++i)
         slabs.push_back(list[i]);
     return ok;
 }
 
-bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs, size_t maxSlabs) {
-    return ExpandStructure(ParseStructure(text, slabCount), slabs, maxSlabs);
+bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs,
+                     const MessageHandler& messages, size_t maxSlabs) {
+    return ExpandStructure(ParseStructure(text, slabCount), slabs, messages, maxSlabs);
 }
 
 } // namespace tessarin

@@ -37,13 +37,16 @@
 // One walk (WalkStructure) serves every evaluation: the expansion into a flat
 // slab list, the averaging into a homogeneous medium and the building of
 // scattering matrices.  Each plugs in its own actions as a CStructureLevel.
-// Errors are written to standard error where they are found and the whole
-// evaluation is abandoned: every call returns false up to the caller, which
-// decides what to do with what was done before the error.
+// An error's message is reported where it is found (to the level's Report,
+// which hands it to the caller's MessageHandler, base/Messages.h) and the
+// whole evaluation is abandoned: every call returns false up to the caller,
+// which decides what to do with what was done before the error.  Nothing is
+// printed.
 #pragma once
 
 #include "base/CVector.h"
 #include "base/Complex.h"
+#include "base/Messages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -77,10 +80,6 @@ struct StructureToken {
 // last being the "*"), as does a count above kMaxStructureCount.  text ends
 // at its first NUL.  Writes nothing.
 StructureToken ReadStructureToken(const char* text, size_t& position);
-
-// As ReadStructureToken, and a syntax error's message is written to standard
-// error.
-StructureToken NextStructureToken(const char* text, size_t& position);
 
 // One item of a parsed text, 16 bytes: a parsed text costs at most about
 // eight times the characters of the text, whatever its shape.
@@ -134,8 +133,8 @@ private:
 };
 
 // The actions of one level of an expression (the whole text, one group, or
-// the text of a named entry).  Each returns false after writing its own error
-// message, which abandons the evaluation.
+// the text of a named entry).  Each returns false after reporting its own
+// error message, which abandons the evaluation.
 class CStructureLevel {
 public:
     virtual ~CStructureLevel() = default;
@@ -150,10 +149,12 @@ public:
     // Contents the level does not walk are still read (and checked) by the
     // walk, then dropped.
     virtual bool Group(int count, CGroupContents& contents) = 0;
+    // Takes the message of an error the walk found (text with its line end).
+    virtual void Report(const std::string& message) = 0;
 };
 
 // Walks the parsed text from its start to its end into level.  An error
-// item has its message written to standard error (a slab index outside 0 to
+// item has its message reported to the level (a slab index outside 0 to
 // slabCount-1: "Error while parsing structure: Index %s out of range\n" with
 // the word).  Returns false after any error.  depth is the nesting depth the
 // text starts at: 0 for a whole text, more for the text of a named entry
@@ -166,13 +167,14 @@ bool WalkStructure(const char* text, int slabCount, CStructureLevel& level);
 
 // Expands the parsed text into the flat list of slab indices, front first,
 // appended to slabs.  A name is an error here ("Error: Variables are
-// currently not supported in this mode").  More than maxSlabs slabs are
-// refused before they are appended.  Returns false after an error; slabs
-// then holds what was appended before it.  maxSlabs replaces the limit where
-// a caller needs a smaller one (the fuzz target, which would otherwise spend
-// its time copying a million slabs).
-bool ExpandStructure(const CStructure& s, CVector<int>& slabs, size_t maxSlabs = kMaxExpandedSlabs);
-bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs,
+// currently not supported in this mode").  Error messages go to messages.
+// More than maxSlabs slabs are refused before they are appended.  Returns
+// false after an error; slabs then holds what was appended before it.
+// maxSlabs replaces the limit where a caller needs a smaller one (the fuzz
+// target, which would otherwise spend its time copying a million slabs).
+bool ExpandStructure(const CStructure& s, CVector<int>& slabs, const MessageHandler& messages,
                      size_t maxSlabs = kMaxExpandedSlabs);
+bool ExpandStructure(const char* text, int slabCount, CVector<int>& slabs,
+                     const MessageHandler& messages, size_t maxSlabs = kMaxExpandedSlabs);
 
 } // namespace tessarin

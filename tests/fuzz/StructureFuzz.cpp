@@ -11,6 +11,11 @@ using namespace tessarin;
 
 namespace {
 
+// Every message a walk reports is a line of text.
+void CheckMessage(const std::string& message) {
+    if (message.empty() || message.back() != '\n') std::abort();
+}
+
 // Counts what the walk hands over and walks every group.
 class CountLevel : public CStructureLevel {
 public:
@@ -29,6 +34,7 @@ public:
         CountLevel inner;
         return contents.Walk(inner);
     }
+    void Report(const std::string& message) override { CheckMessage(message); }
 };
 
 } // namespace
@@ -42,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t position = 0;
     const size_t length = std::char_traits<char>::length(t);
     for (size_t steps = 0; steps <= length + 1; ++steps) {
-        const StructureToken token = NextStructureToken(t, position);
+        const StructureToken token = ReadStructureToken(t, position);
         if (position > length) std::abort();
         if (token.kind == TokenKind::kError) break;
         if (token.kind == TokenKind::kEnd && t[position] == '\0') break;
@@ -53,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the walk, which never expands.
     constexpr size_t kFuzzSlabLimit = 1000;
     CVector<int> slabs;
-    if (ExpandStructure(t, slabCount, slabs, kFuzzSlabLimit)) {
+    if (ExpandStructure(t, slabCount, slabs, CheckMessage, kFuzzSlabLimit)) {
         for (int slab : slabs)
             if (slab < 0 || slab >= slabCount) std::abort();
     }

@@ -18,6 +18,8 @@
 #include "script/LuaHeaders.h"
 #include "script/ScriptContext.h"
 
+#include <cstdio>
+
 namespace tessarin::lua {
 
 namespace {
@@ -193,7 +195,9 @@ int NewAtom(lua_State* L) {
     const CText key = Store(L).NextKey(kKeyElement);
     const char* symbol = CheckText(L, 1, "NewAtom", "symbol");
     const double q = lua_gettop(L) == 2 ? CheckFiniteNumber(L, 2, "NewAtom", "q") : 0.0;
-    BuildElementFactors(Store(L).factorCache, TextOf(key), symbol, q);
+    const double f0 = BuildElementFactors(Store(L).factorCache, TextOf(key), symbol, q);
+    std::fflush(stdout);
+    std::fprintf(stderr, "Using f(q,E) = %f + f1(E) + I*f2(E) for element %s\n", f0, symbol);
     return PushAtom(L, new CScatteringFactorFileAtom(&Store(L).factorCache, TextOf(key)),
                     "NewAtom");
 }

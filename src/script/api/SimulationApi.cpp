@@ -51,8 +51,10 @@ int SetVolumeCorrection(lua_State* L) {
 }
 
 int PrintStatus(lua_State* L) {
+    const std::string report = Sim(L).StatusReport();
     std::fflush(stdout);
-    Sim(L).PrintStatus(stderr);
+    std::fputs(report.c_str(), stderr);
+    std::fflush(stderr);
     return 0;
 }
 

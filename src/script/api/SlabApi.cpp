@@ -125,7 +125,7 @@ int ExpandStructureApi(lua_State* L) {
     RefuseDuringCalculation(L, "expand the structure");
     CSimulation& sim = Sim(L);
     CVector<int> slabs;
-    if (!ExpandStructure(TextOf(sim.structure), sim.slabs.size(), slabs))
+    if (!ExpandStructure(TextOf(sim.structure), sim.slabs.size(), slabs, sim.messages))
         return luaL_error(L, "Error in ExpandStructure: the film structure could not be expanded");
     std::string text;
     for (int slab : slabs)

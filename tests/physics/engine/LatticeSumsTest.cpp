@@ -89,7 +89,8 @@ std::vector<C> EwaldSum(const Lattice& t, C kappa, double alphaScale) {
     double area = std::fabs(t.a1.x * t.a2.y - t.a1.y * t.a2.x);
     Complex k(kappa.real(), kappa.imag());
     std::vector<Complex> d(LatticeSumCount(t.lmax));
-    KambeLatticeSums(d.data(), t.lmax, k, t.k, t.a1, t.a2, alphaScale * EwaldParameter(k, area));
+    KambeLatticeSums(d.data(), t.lmax, k, t.k, t.a1, t.a2, alphaScale * EwaldParameter(k, area),
+                     {});
     std::vector<C> result;
     for (int l = 0; l <= 2 * t.lmax; ++l)
         for (int m = -l; m <= l; m += 2) {

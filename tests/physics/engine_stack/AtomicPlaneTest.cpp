@@ -48,7 +48,7 @@ void Darwin(const Film& f, const std::vector<PlaneSpec>& planes, const std::vect
 
 std::vector<int> Expand(const char* text, int slabs) {
     CVector<int> list;
-    ExpandStructure(text, slabs, list);
+    EXPECT_TRUE(ExpandStructure(text, slabs, list, {}));
     return std::vector<int>(list.begin(), list.end());
 }
 

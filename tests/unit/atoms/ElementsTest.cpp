@@ -132,13 +132,11 @@ TEST(AnomalousTable, IronF2JumpsAtTheKEdge) {
 TEST_F(ElementFilesTest, BuiltInPointsShiftedByF0MinusZ) {
     CFactorCache cache;
     ::testing::internal::CaptureStderr();
-    BuildElementFactors(cache, "matfactorb0", "Fe", 0);
-    BuildElementFactors(cache, "matfactorb1", "H", 2.0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Using f(q,E) = 25.990400 + f1(E) + I*f2(E) for element Fe\n"
-              "Using f(q,E) = " +
-                  std::to_string(ElementFormFactor(*FindElement("H"), 2.0)) +
-                  " + f1(E) + I*f2(E) for element H\n");
+    // f0(q) comes back: at q = 0 the element's tabulated sum of the form factor.
+    EXPECT_NEAR(BuildElementFactors(cache, "matfactorb0", "Fe", 0), 25.9904, 5e-7);
+    EXPECT_EQ(BuildElementFactors(cache, "matfactorb1", "H", 2.0),
+              ElementFormFactor(*FindElement("H"), 2.0));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(cache.size(), 2);
     const CFactorData& fe = cache[0];
     EXPECT_STREQ(TextOf(fe.key), "matfactorb0");

@@ -7,6 +7,8 @@
 #include "engine/SlabScattering.h"
 #include "results/Fields.h"
 
+#include "support/CollectedMessages.h"
+
 #include <gtest/gtest.h>
 
 using namespace tessarin;
@@ -87,9 +89,10 @@ TEST(Builder, GroupsNamesAndEquivalentTexts) {
     }
 }
 
-// An evaluation error writes its specific message only and the build
-// reports failure; the general message is the script error of the caller.
-// A text that builds reports success.
+// An evaluation error reports its specific message only (to the
+// description's handler; nothing is printed) and the build reports failure;
+// the general message is the script error of the caller.  A text that builds
+// reports success.
 TEST(Builder, ErrorsReportTheSpecificMessageAndFail) {
     const std::pair<const char*, const char*> cases[] = {
         {"0,MISSING", "Error: Variable MISSING not found\n"},
@@ -104,10 +107,12 @@ TEST(Builder, ErrorsReportTheSpecificMessageAndFail) {
             f.Hom("H2", "H1");
         }
         f.Structure(c.first);
+        CCollectedMessages messages;
+        f.sim.messages = messages.Handler();
         testing::internal::CaptureStderr();
         const auto stack = f.Run();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err, c.second);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(messages.text, c.second);
         EXPECT_FALSE(f.built) << c.first;
     }
     TwoSlabs good;

@@ -106,12 +106,12 @@ TEST(GauntIntegral, KnownValuesAndOrderOfChecks) {
 TEST(GauntIntegral, OutOfRangeIndicesAreAnError) {
     EXPECT_ERROR(GauntIntegral(3, 0, 2, 0, 1, 0, 1), "^Error\n$");
     EXPECT_ERROR(GauntIntegral(1, 2, 1, -2, 0, 0, 1), "^Error\n$");
-    // The message has always gone to standard output.
+    // A fault of the caller (the program has always written it on standard output).
     try {
         GauntIntegral(3, 0, 2, 0, 1, 0, 1);
         ADD_FAILURE() << "no error";
     } catch (const CError& error) {
-        EXPECT_EQ(error.Where(), CError::Stream::kStandardOutput);
+        EXPECT_EQ(error.Code(), ErrorCode::kProgramFault);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "base/Constants.h"
 #include "engine/WaveFunctions.h"
 
+#include "support/CollectedMessages.h"
 #include "support/ExpectError.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST(XMAT, MatrixSizesFollowLmax) {
         std::vector<double> elm(constants::kElmTableSize);
         FillElmTable(elm.data(), lmax);
         MarkedMatrix odd, even;
-        XMAT(odd.m, even.m, lmax, Complex(2.0, 0.1), Vec2{0.3, 0.1}, kA1, kA2, elm.data());
+        XMAT(odd.m, even.m, lmax, Complex(2.0, 0.1), Vec2{0.3, 0.1}, kA1, kA2, elm.data(), {});
         const int nOdd = lmax * (lmax + 1) / 2, nEven = (lmax + 1) * (lmax + 2) / 2;
         for (int i = 0; i < MarkedMatrix::kSize; ++i)
             for (int j = 0; j < MarkedMatrix::kSize; ++j) {
@@ -46,7 +47,7 @@ TEST(XMAT, MatrixSizesFollowLmax) {
 TEST(XMAT, AllZeroTableGivesNegativeIdentity) {
     std::vector<double> elm(constants::kElmTableSize, 0.0);
     MarkedMatrix odd, even;
-    XMAT(odd.m, even.m, 2, Complex(2.0, 0.1), Vec2{0.3, 0.1}, kA1, kA2, elm.data());
+    XMAT(odd.m, even.m, 2, Complex(2.0, 0.1), Vec2{0.3, 0.1}, kA1, kA2, elm.data(), {});
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 6; ++j) {
             Complex expected(i == j ? -1.0 : 0.0);
@@ -66,10 +67,10 @@ TEST(XMAT, VanishesForDistantAtomsInAbsorbingMedium) {
     std::vector<double> elm(constants::kElmTableSize);
     FillElmTable(elm.data(), lmax);
     MarkedMatrix odd, even;
-    testing::internal::CaptureStderr();
+    CCollectedMessages warnings;
     XMAT(odd.m, even.m, lmax, Complex(2.0, 1.4), Vec2{0.3, 0.1}, Vec2{22.0, 0.0}, Vec2{0.0, 22.0},
-         elm.data());
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+         elm.data(), warnings.Handler());
+    EXPECT_EQ("", warnings.text);
     for (int i = 0; i < 15; ++i)
         for (int j = 0; j < 15; ++j) {
             if (i < 10 && j < 10) {
@@ -85,7 +86,7 @@ TEST(XMAT, NearNeighboursInteract) {
     std::vector<double> elm(constants::kElmTableSize);
     FillElmTable(elm.data(), lmax);
     MarkedMatrix odd, even;
-    XMAT(odd.m, even.m, lmax, Complex(2.0, 0.1), Vec2{0.3, 0.1}, kA1, kA2, elm.data());
+    XMAT(odd.m, even.m, lmax, Complex(2.0, 0.1), Vec2{0.3, 0.1}, kA1, kA2, elm.data(), {});
     EXPECT_GT(Modulus(even.m[0][0]), 1e-2);
     EXPECT_GT(Modulus(odd.m[0][0]), 1e-2);
 }
@@ -93,7 +94,7 @@ TEST(XMAT, NearNeighboursInteract) {
 TEST(XMAT, LmaxAboveSevenIsAnError) {
     std::vector<double> elm(constants::kElmTableSize, 0.0);
     MarkedMatrix odd, even;
-    EXPECT_ERROR(XMAT(odd.m, even.m, 8, Complex(2.0, 0.1), Vec2{}, kA1, kA2, elm.data()),
+    EXPECT_ERROR(XMAT(odd.m, even.m, 8, Complex(2.0, 0.1), Vec2{}, kA1, kA2, elm.data(), {}),
                  "^FROM XMAT: LMAX > 7$");
 }
 
@@ -101,7 +102,7 @@ TEST(XMAT, BeamAtGrazingEmergenceIsAnError) {
     std::vector<double> elm(constants::kElmTableSize, 0.0);
     MarkedMatrix odd, even;
     // |k| equals the real wave number: the specular beam runs along the surface.
-    EXPECT_ERROR(XMAT(odd.m, even.m, 1, Complex(2.0), Vec2{1.2, 1.6}, kA1, kA2, elm.data()),
+    EXPECT_ERROR(XMAT(odd.m, even.m, 1, Complex(2.0), Vec2{1.2, 1.6}, kA1, kA2, elm.data(), {}),
                  "^FATAL ERROR\n$");
 }
 
@@ -120,10 +121,12 @@ TEST(KambeLatticeSums, ReportsOnlySumsThatCannotConverge) {
     };
     for (const Case& c : cases) {
         std::vector<Complex> d(LatticeSumCount(1));
+        CCollectedMessages warnings;
         testing::internal::CaptureStderr();
         KambeLatticeSums(d.data(), 1, c.kappa, Vec2{0.3, 0.1}, Vec2{12.0, 0.0}, Vec2{0.0, 12.0},
-                         EwaldParameter(c.kappa, 144.0));
-        EXPECT_EQ(c.message, testing::internal::GetCapturedStderr()) << c.kappa.re;
+                         EwaldParameter(c.kappa, 144.0), warnings.Handler());
+        EXPECT_EQ("", testing::internal::GetCapturedStderr()) << "the library prints nothing";
+        EXPECT_EQ(c.message, warnings.text) << c.kappa.re;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/Constants.h"
 
+#include "support/CollectedMessages.h"
 #include "support/ExpectError.h"
 
 #include <gtest/gtest.h>
@@ -251,10 +252,9 @@ TEST(BESSER, OnlyRequestedOutputsAreWritten) {
     ExpectNear(std::exp(C(0, 1) * z) / (C(0, 1) * z), h[0], 1e-12, "h0 = e^iz / iz");
     ExpectNear(7.0, y[0], 0.0, "y untouched");
 
-    testing::internal::CaptureStderr();
-    BESSER(Complex(1.0), 2, false, false, false, nullptr, nullptr, nullptr);
-    EXPECT_EQ("****** ERROR WARNING FROM BESSEL: NO OUTPUT\n",
-              testing::internal::GetCapturedStderr());
+    CCollectedMessages warnings;
+    BESSER(Complex(1.0), 2, false, false, false, nullptr, nullptr, nullptr, warnings.Handler());
+    EXPECT_EQ("****** ERROR WARNING FROM BESSEL: NO OUTPUT\n", warnings.text);
 }
 
 TEST(BESSER, AcceptsModulusTenExactly) {

@@ -1,6 +1,7 @@
 // The calculation as a function: Calculate on models made in C++ (no
 // interpreter), the reuse of one workspace, calculations on one model from
-// two threads at once, and errors as values.
+// two threads at once, two threads building and calculating models from
+// descriptions of their own at once, and errors as values.
 #include "results/Calculation.h"
 #include "atoms/IsotropicAtoms.h"
 #include "atoms/TensorAtoms.h"
@@ -11,6 +12,7 @@
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
 
+#include "support/CollectedMessages.h"
 #include "support/ExpectError.h"
 #include "unit/results/RichFilm.h"
 
@@ -18,7 +20,9 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -134,6 +138,58 @@ TEST(Calculation, TwoThreadsOnOneModelGiveTheSerialResults) {
     }
 }
 
+// Two threads at once each describe a sample of their own, freeze it and
+// calculate, and both freeze one shared description too; each description's
+// messages reach its own handler.  Every value equals the one calculated
+// alone beforehand, bit for bit (one machine: threads must not change the
+// arithmetic).  The ThreadSanitizer build runs this too (scripts/test --tsan).
+TEST(Calculation, TwoThreadsBuildAndCalculateModelsFromDescriptions) {
+    const int modes[2] = {kMsLayer, kMsInteratomic};
+    std::vector<CLight> lights;
+    for (int i = 0; i < 6; ++i)
+        lights.push_back(Incidence(62.0 + 11.0 * i, 6960.0 + 15.0 * i));
+    RichState shared(kMsLayer);
+    // What one thread does, and records: its own sample, its own sample with
+    // a name it lacks (a message, an incomplete result), the shared sample.
+    struct CRun {
+        std::vector<CResult> own, shared;
+        CResult broken;
+        std::string messages;
+    };
+    auto run = [&](int t, CRun& out) {
+        RichState rich(modes[t]);
+        CCollectedMessages messages;
+        rich.sim.messages = messages.Handler();
+        const CModel model = FreezeModel(rich.sim);
+        const CModel sharedModel = FreezeModel(shared.sim);
+        CWorkspace ws;
+        for (const CLight& light : lights) {
+            out.own.push_back(Calculate(model, light, ws));
+            out.shared.push_back(Calculate(sharedModel, light, ws));
+        }
+        AssignText(rich.sim.structure, t == 0 ? "0,MISSING0" : "1,MISSING1");
+        out.broken = Calculate(FreezeModel(rich.sim), lights[0], ws);
+        out.messages = messages.text;
+    };
+    CRun alone[2], together[2];
+    run(0, alone[0]);
+    run(1, alone[1]);
+    std::thread first(run, 0, std::ref(together[0])), second(run, 1, std::ref(together[1]));
+    first.join();
+    second.join();
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE("thread " + std::to_string(t));
+        ASSERT_EQ(together[t].own.size(), lights.size());
+        for (size_t i = 0; i < lights.size(); ++i) {
+            ExpectIdentical(together[t].own[i], alone[t].own[i], "own sample");
+            ExpectIdentical(together[t].shared[i], alone[0].shared[i], "shared sample");
+        }
+        EXPECT_FALSE(together[t].broken.complete);
+        EXPECT_EQ(together[t].messages,
+                  "Error: Variable MISSING" + std::to_string(t) + " not found\n");
+    }
+}
+
 // A condition the library cannot go on from is a CError the caller catches;
 // the workspace is still good for the next calculation.
 TEST(Calculation, ErrorsAreValuesAndTheWorkspaceStaysUsable) {
@@ -163,11 +219,14 @@ TEST(Calculation, ErrorsAreValuesAndTheWorkspaceStaysUsable) {
 TEST(Calculation, StructureErrorsAreReportedInTheResult) {
     RichState rich(kMsLayer);
     AssignText(rich.sim.structure, "0,MISSING");
+    CCollectedMessages messages;
+    rich.sim.messages = messages.Handler();
     const CModel model = FreezeModel(rich.sim);
     CWorkspace ws;
     testing::internal::CaptureStderr();
     const CResult r = Calculate(model, Incidence(80.0), ws);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Variable MISSING not found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the library prints nothing";
+    EXPECT_EQ(messages.text, "Error: Variable MISSING not found\n");
     EXPECT_FALSE(r.complete);
     EXPECT_EQ(r.reflected.size(), 2);
 }

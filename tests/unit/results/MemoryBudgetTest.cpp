@@ -66,15 +66,14 @@ TEST(MemoryBudget, WorkspacesThatFit) {
     CMemoryBudget budget;
     budget.bytes = 1000;
     budget.source = "a test";
-    EXPECT_EQ(WorkspacesWithinBudget(100, 4, budget, model, "run"), 4);
-    EXPECT_EQ(WorkspacesWithinBudget(300, 4, budget, model, "run"), 3);
-    EXPECT_EQ(WorkspacesWithinBudget(999, 4, budget, model, "run"), 1);
-    EXPECT_EQ(WorkspacesWithinBudget(1000, 1, budget, model, "run"), 1);
-    EXPECT_EQ(WorkspacesWithinBudget(1, 0, budget, model, "run"), 1);
-    EXPECT_EQ(WorkspacesWithinBudget(size_t(1) << 40, 8, CMemoryBudget(), model, "run"), 8);
-    CaptureStderr();
-    EXPECT_THROW(WorkspacesWithinBudget(1001, 4, budget, model, "vovu.Scatter"), std::bad_alloc);
-    EXPECT_EQ(GetCapturedStderr(),
+    EXPECT_EQ(WorkspacesWithinBudget(100, 4, budget), 4);
+    EXPECT_EQ(WorkspacesWithinBudget(300, 4, budget), 3);
+    EXPECT_EQ(WorkspacesWithinBudget(999, 4, budget), 1);
+    EXPECT_EQ(WorkspacesWithinBudget(1000, 1, budget), 1);
+    EXPECT_EQ(WorkspacesWithinBudget(1, 0, budget), 1);
+    EXPECT_EQ(WorkspacesWithinBudget(size_t(1) << 40, 8, CMemoryBudget()), 8);
+    EXPECT_EQ(WorkspacesWithinBudget(1001, 4, budget), 0);
+    EXPECT_EQ(OverBudgetMessage(1001, budget, model, "vovu.Scatter"),
               "Error: vovu.Scatter with 1789 beams (LMAX 2) needs about 1001 B for one "
               "calculation, more than the 1000 B of memory it may use (a test)\n");
 }

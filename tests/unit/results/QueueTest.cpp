@@ -7,6 +7,7 @@
 #include "parallel/ThreadPool.h"
 #include "results/Fields.h"
 
+#include "support/CollectedMessages.h"
 #include "support/ExpectError.h"
 #include "unit/results/RichFilm.h"
 
@@ -106,6 +107,8 @@ TEST(Queue, RunStopsAsTheSerialLoop) {
             EXPECT_EQ(job.reflected.size(), 0);
     }
     AssignText(rich.sim.structure, "0,MISSING");
+    CCollectedMessages messages;
+    rich.sim.messages = messages.Handler();
     const CModel broken = FreezeModel(rich.sim);
     CThreadPool pool(3);
     CWorkspaceSet spaces;
@@ -113,7 +116,8 @@ TEST(Queue, RunStopsAsTheSerialLoop) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(RunQueue(broken, queue, pool, spaces));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Variable MISSING not found\n");
+    EXPECT_EQ(messages.text, "Error: Variable MISSING not found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 

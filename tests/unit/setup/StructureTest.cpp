@@ -6,6 +6,8 @@
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
 
+#include "support/CollectedMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,12 +22,12 @@ namespace {
 
 // The tokens of text in a compact form: i<value> index, n<word> name,
 // g<count> group, e end, "," separator, ! error; read until the end of the
-// text (an end token there) or an error.
-std::string Tokens(const char* text) {
+// text (an end token there) or an error, whose message goes to *error.
+std::string Tokens(const char* text, std::string* error) {
     std::string out;
     size_t position = 0;
     for (int guard = 0; guard < 100; ++guard) {
-        StructureToken token = NextStructureToken(text, position);
+        StructureToken token = ReadStructureToken(text, position);
         if (!out.empty()) out += ' ';
         switch (token.kind) {
         case TokenKind::kIndex:
@@ -45,6 +47,7 @@ std::string Tokens(const char* text) {
             if (text[position] == '\0') return out;
             break;
         case TokenKind::kError:
+            *error = token.error;
             return out + "!";
         }
     }
@@ -54,7 +57,7 @@ std::string Tokens(const char* text) {
 struct TokenCase {
     const char* text;
     const char* tokens;
-    const char* error; // expected standard error
+    const char* error; // the expected message
 };
 
 TEST(StructureTokens, TableOfTexts) {
@@ -94,9 +97,8 @@ TEST(StructureTokens, TableOfTexts) {
         {"0,x*(1)", "i0 !", "Error: Cannot parse number int 0,x*(1) at position 2\n"},
     };
     for (const TokenCase& c : cases) {
-        CaptureStderr();
-        std::string tokens = Tokens(c.text);
-        std::string err = GetCapturedStderr();
+        std::string err;
+        std::string tokens = Tokens(c.text, &err);
         EXPECT_EQ(tokens, c.tokens) << "text \"" << c.text << "\"";
         EXPECT_EQ(err, c.error) << "text \"" << c.text << "\"";
     }
@@ -124,20 +126,20 @@ TEST(StructureExpand, NestingDepthIsBounded) {
         many += "(0)";
     for (const Case& c : cases) {
         CVector<int> slabs;
-        CaptureStderr();
-        const bool ok = ExpandStructure(c.text.c_str(), 3, slabs);
-        EXPECT_EQ(GetCapturedStderr(), c.error) << c.text.size();
+        CCollectedMessages messages;
+        const bool ok = ExpandStructure(c.text.c_str(), 3, slabs, messages.Handler());
+        EXPECT_EQ(messages.text, c.error) << c.text.size();
         EXPECT_EQ(ok, c.error[0] == '\0');
         EXPECT_EQ(static_cast<size_t>(slabs.size()), c.slabs);
     }
     CVector<int> slabs;
-    EXPECT_TRUE(ExpandStructure(many.c_str(), 3, slabs));
+    EXPECT_TRUE(ExpandStructure(many.c_str(), 3, slabs, {}));
     EXPECT_EQ(slabs.size(), 1000);
 }
 
 TEST(StructureTokens, HugeIndexSaturates) {
     size_t position = 0;
-    StructureToken token = NextStructureToken("99999999999999999999", position);
+    StructureToken token = ReadStructureToken("99999999999999999999", position);
     EXPECT_EQ(token.kind, TokenKind::kIndex);
     EXPECT_EQ(token.value, 2147483647);
 }
@@ -189,9 +191,11 @@ TEST(StructureExpand, TableOfTexts) {
     };
     for (const ExpandCase& c : cases) {
         CVector<int> slabs;
+        CCollectedMessages messages;
         CaptureStderr();
-        bool ok = ExpandStructure(c.text, 3, slabs);
-        std::string err = GetCapturedStderr();
+        bool ok = ExpandStructure(c.text, 3, slabs, messages.Handler());
+        EXPECT_EQ(GetCapturedStderr(), "") << "the library prints nothing";
+        const std::string& err = messages.text;
         EXPECT_EQ(ok, c.ok) << "text \"" << c.text << "\"";
         EXPECT_EQ(err, c.error) << "text \"" << c.text << "\"";
         EXPECT_EQ(std::vector<int>(slabs.begin(), slabs.end()), c.slabs)
@@ -219,11 +223,18 @@ public:
         bool ok = true;
         if (m_walkGroups) {
             RecordingLevel inner(m_out, true, m_failOnNames);
+            inner.reports = reports;
             ok = contents.Walk(inner);
         }
         m_out += "] ";
         return ok;
     }
+
+    // Where the walk's messages go (none: dropped).
+    void Report(const std::string& message) override {
+        if (reports != nullptr) *reports += message;
+    }
+    std::string* reports = nullptr;
 
 private:
     std::string& m_out;
@@ -245,9 +256,11 @@ TEST(StructureWalk, UnwalkedGroupsAreStillReadAndChecked) {
     EXPECT_EQ(out, "g2[ ] s2#0 ");
 
     out.clear();
-    CaptureStderr();
+    std::string reports;
+    level.reports = &reports;
     EXPECT_FALSE(WalkStructure("2*(0,9),2", 3, level));
-    EXPECT_EQ(GetCapturedStderr(), "Error while parsing structure: Index 9 out of range\n");
+    // Reported to the level of the group left unwalked.
+    EXPECT_EQ(reports, "Error while parsing structure: Index 9 out of range\n");
     EXPECT_EQ(out, "g2[ ] ");
 }
 
@@ -276,7 +289,10 @@ protected:
         entry.structure = MakeText(text);
         AddOrReplaceLayer(sim, name, entry);
     }
+    // Its messages go to messages.text (cleared first).
     bool Average(const char* text, Complex& sum, double& thickness) {
+        messages.text.clear();
+        sim.messages = messages.Handler();
         const CModel model = FreezeModel(sim);
         return AverageStructure(
             model, ParseModelText(model, text),
@@ -285,6 +301,7 @@ protected:
     }
 
     CSimulation sim;
+    CCollectedMessages messages;
     CScatteringFactorAtom atoms[3] = {CScatteringFactorAtom(Complex(1.0, 0.5)),
                                       CScatteringFactorAtom(Complex(10.0, 0.0)),
                                       CScatteringFactorAtom(Complex(100.0, -2.0))};
@@ -340,9 +357,8 @@ TEST_F(AverageFixture, RefusesNamesThatCannotBeAveraged) {
     for (const Case& c : cases) {
         Complex sum;
         double thickness = 0.0;
-        CaptureStderr();
         EXPECT_FALSE(Average(c.text, sum, thickness)) << c.text;
-        EXPECT_EQ(GetCapturedStderr(), c.error) << c.text;
+        EXPECT_EQ(messages.text, c.error) << c.text;
     }
 }
 
@@ -372,9 +388,8 @@ TEST_F(AverageFixture, NestingThroughNamedCrystalsIsBounded) {
     for (const Case& c : cases) {
         Complex sum;
         double thickness = 0.0;
-        CaptureStderr();
         const bool ok = Average(c.text.c_str(), sum, thickness);
-        EXPECT_EQ(GetCapturedStderr(), c.error) << c.text;
+        EXPECT_EQ(messages.text, c.error) << c.text;
         EXPECT_EQ(ok, c.error[0] == '\0') << c.text;
         if (ok) {
             EXPECT_DOUBLE_EQ(thickness, c.text.size() == 4 ? 3.0 : 153.0) << c.text;
