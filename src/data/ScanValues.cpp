@@ -124,7 +124,8 @@ bool Normalise(const CRawScan& raw, const CScanChoices& choices, const std::stri
         !PositiveFactors(raw, raw.monitor, "monitor", name, error))
         return false;
     std::vector<double> time;
-    if (choices.time == TimeSource::File) {
+    if (choices.time == TimeSource::File ||
+        (choices.time == TimeSource::Automatic && raw.monitor.empty())) {
         if (!PositiveFactors(raw, raw.time, "counting time", name, error)) return false;
         time = raw.time;
     } else if (choices.time == TimeSource::Fixed) {

@@ -50,7 +50,8 @@ enum class SigmaSource {
 
 // Whether intensities become rates.
 enum class TimeSource {
-    File,  // divided by the file's counting time when it has one
+    Automatic, // File, unless a monitor normalises (it already counts the time)
+    File,      // divided by the file's counting time when it has one
     None,  // kept as they are (counts stay counts)
     Fixed, // divided by the same time for every point
 };
@@ -65,7 +66,7 @@ struct CScanChoices {
     double lightK0 = 0.0;               // 1/Angstrom: the older `x` option converts at this
                                         // wave number when the options give no wavelength
     SigmaSource sigma = SigmaSource::Automatic;
-    TimeSource time = TimeSource::File;
+    TimeSource time = TimeSource::Automatic;
     double fixedTime = 0.0;       // s, for TimeSource::Fixed
     bool rangeGiven = false;      // range = {xMin, xMax}
     double xMin = 0.0, xMax = 0.0; // in the unit of the result's x
@@ -94,7 +95,8 @@ struct CDataSet {
 // Applies `choices` to `raw` (named `name` in messages).  y and sigma are
 //   y = y_file * a / (m * t),   sigma = sigma_file * a / (m * t)
 // with the attenuation factor a, the monitor m and the counting time t
-// (each 1 when absent; t only when rates are asked for); Poisson errors are
+// (each 1 when absent; t only when rates are asked for, by default when the
+// file has a counting time and no monitor is used); Poisson errors are
 // sqrt(max(y_file, 1)) * a / (m * t).  Attenuation factors, monitors and
 // times must be positive.  The axis becomes q_z when it is an angle and a
 // wavelength is known (the options' before the file's).  Returns false with

@@ -64,6 +64,16 @@ TEST(TextData, ReadsTheFormatsUsersWrite) {
          {},
          {5, 7}},
         {"csv header", "q,R,dR\n1,2,3\n", automatic, {1}, {2}, {3}, {}, {2}},
+        // Instruments start their comment lines with ';', '!' or '%'; such a
+        // line is skipped after the first data line too.
+        {"comment lines of instruments",
+         "; XRR scan\n! 2theta counts\n% sample S12\n1 2\n  ; attenuator out\n!\n%x\n3 4\n",
+         automatic,
+         {1, 3},
+         {2, 4},
+         {},
+         {},
+         {4, 8}},
         // A comma between digits separates fields in a line of one word
         // (nothing but commas separate its fields).
         {"commas between digits, no blanks",
@@ -198,6 +208,34 @@ TEST(TextData, BadLinesNameFileAndLine) {
         std::string error;
         EXPECT_FALSE(
             ParseDataText(c.text.data(), c.text.size(), "t.dat", c.columns, &data, &error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+// The monitor and counting-time columns are read only when chosen, and must
+// be positive.
+TEST(TextData, MonitorAndTimeColumns) {
+    CDataColumns columns = Choose(1, 2, 0, 0);
+    columns.monitor = 4;
+    columns.time = 3;
+    const std::string text = "2theta counts seconds monitor\n0.2 1551 0.5 1e5\n0.3 1000 1 99870\n";
+    CRawScan data;
+    std::string error;
+    ASSERT_TRUE(ParseDataText(text.data(), text.size(), "t.dat", columns, &data, &error)) << error;
+    EXPECT_EQ(data.monitor, (Values{1e5, 99870}));
+    EXPECT_EQ(data.time, (Values{0.5, 1}));
+    EXPECT_EQ(data.y, (Values{1551, 1000}));
+
+    const struct {
+        std::string text;
+        const char* message;
+    } bad[] = {{"1 2 0.5 0\n", "t.dat:1: monitor '0' (field 4) is not positive"},
+               {"1 2 -1 5\n", "t.dat:1: time '-1' (field 3) is not positive"},
+               {"1 2 x 5\n", "t.dat:1: field 3 'x' is not a number"},
+               {"1 2 3\n", "t.dat:1: column 4 is chosen for monitor, but the line has 3 fields"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(ParseDataText(c.text.data(), c.text.size(), "t.dat", columns, &data, &error));
         EXPECT_EQ(error, c.message);
     }
 }
