@@ -73,7 +73,8 @@ bool StringAttribute(hid_t object, const char* name, std::vector<std::string>* v
     std::vector<char> text(static_cast<size_t>(count) * (size + 1), '\0');
     if (H5Aread(attribute.get(), memory.get(), text.data()) < 0) return false;
     for (hssize_t i = 0; i < count; ++i)
-        values->emplace_back(text.data() + i * (size + 1), strnlen(text.data() + i * (size + 1), size));
+        values->emplace_back(text.data() + i * (size + 1),
+                             strnlen(text.data() + i * (size + 1), size));
     return true;
 }
 
@@ -92,7 +93,8 @@ bool PathExists(hid_t file, const std::string& path) {
     for (;;) {
         const size_t slash = path.find('/', pos);
         const std::string prefix = path.substr(0, slash);
-        if (prefix.empty() || prefix.back() == '/' || H5Lexists(file, prefix.c_str(), H5P_DEFAULT) <= 0)
+        if (prefix.empty() || prefix.back() == '/' ||
+            H5Lexists(file, prefix.c_str(), H5P_DEFAULT) <= 0)
             return false;
         if (slash == std::string::npos || slash + 1 == path.size()) return true;
         pos = slash + 1;
@@ -107,8 +109,8 @@ std::string FindClass(hid_t file, const std::string& group, const char* nxClass)
     if (H5Gget_info(g.get(), &info) < 0) return "";
     for (hsize_t i = 0; i < info.nlinks && i < 10000; ++i) {
         char name[1024];
-        const ssize_t length = H5Lget_name_by_idx(g.get(), ".", H5_INDEX_NAME, H5_ITER_INC, i,
-                                                  name, sizeof name, H5P_DEFAULT);
+        const ssize_t length = H5Lget_name_by_idx(g.get(), ".", H5_INDEX_NAME, H5_ITER_INC, i, name,
+                                                  sizeof name, H5P_DEFAULT);
         if (length <= 0 || static_cast<size_t>(length) >= sizeof name) continue;
         const std::string child = (group == "/" ? "" : group) + "/" + name;
         if (!PathExists(file, child)) continue;
@@ -165,7 +167,8 @@ public:
             if (choice.x.empty()) {
                 if (axis.empty() || axis == ".") {
                     *m_error = m_name + ": no dataset is named for x and the NeXus default plot " +
-                               (data.empty() ? std::string("is missing") : "(" + data + ") has no axes attribute") +
+                               (data.empty() ? std::string("is missing")
+                                             : "(" + data + ") has no axes attribute") +
                                "; name one with x = \"/path/to/dataset\"";
                     return false;
                 }

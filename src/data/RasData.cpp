@@ -52,8 +52,9 @@ public:
             return false;
         }
         if (scan > count) {
-            *m_error = m_name + ": scan " + std::to_string(scan) + " asked for, but the file holds " +
-                       std::to_string(count) + (count == 1 ? " scan" : " scans");
+            *m_error = m_name + ": scan " + std::to_string(scan) +
+                       " asked for, but the file holds " + std::to_string(count) +
+                       (count == 1 ? " scan" : " scans");
             return false;
         }
         CRasScan& s = m_scans[scan == 0 ? 0 : scan - 1];
@@ -72,9 +73,10 @@ public:
         const bool twoTheta = out->axisName.find("TwoTheta") != std::string::npos ||
                               out->axisName.find("2Theta") != std::string::npos;
         if (twoTheta && !unitX.empty() && unitX != "deg")
-            return Fail(s.line, "*MEAS_SCAN_UNIT_X '" + unitX + "' for a 2theta axis, \"deg\" expected");
-        out->axis = twoTheta ? AxisKind::TwoTheta
-                             : (unitX == "deg" ? AxisKind::Angle : AxisKind::Other);
+            return Fail(s.line,
+                        "*MEAS_SCAN_UNIT_X '" + unitX + "' for a 2theta axis, \"deg\" expected");
+        out->axis =
+            twoTheta ? AxisKind::TwoTheta : (unitX == "deg" ? AxisKind::Angle : AxisKind::Other);
         if (out->axisName.empty()) out->axisName = "x";
 
         if (!Wavelength(s, &out->wavelength) || !CountingTime(s, out->y.size(), &out->time))
@@ -89,7 +91,8 @@ public:
                 out->counts = true;
             }
         } else {
-            return Fail(s.line, "*MEAS_SCAN_UNIT_Y '" + unitY + "', \"counts\" or \"cps\" expected");
+            return Fail(s.line,
+                        "*MEAS_SCAN_UNIT_Y '" + unitY + "', \"counts\" or \"cps\" expected");
         }
         return true;
     }
@@ -126,8 +129,8 @@ private:
         if (unit == "nm")
             value *= 10.0;
         else if (!unit.empty() && unit != "Angstrom" && unit != "A")
-            return Fail(s.line, "*HW_XG_WAVE_LENGTH_UNIT '" + unit +
-                                    "', \"Angstrom\" or \"nm\" expected");
+            return Fail(s.line,
+                        "*HW_XG_WAVE_LENGTH_UNIT '" + unit + "', \"Angstrom\" or \"nm\" expected");
         if (!(value > 0.0 && value < 1e3))
             return Fail(s.keyLines.at("*HW_XG_WAVE_LENGTH_ALPHA1"),
                         "wavelength " + NumberText(value) + " is not between 0 and 1000 Angstrom");
@@ -226,8 +229,8 @@ private:
         for (size_t i = 0; i < words.size(); ++i) {
             const NumberStatus status = ParseNumber(words[i], &values[i]);
             if (status != NumberStatus::Ok)
-                return Fail(number, "field " + std::to_string(i + 1) + " " + Quote(words[i]) +
-                                        " " + NumberProblem(status));
+                return Fail(number, "field " + std::to_string(i + 1) + " " + Quote(words[i]) + " " +
+                                        NumberProblem(status));
         }
         s.x.push_back(values[0]);
         s.y.push_back(values[1]);
@@ -247,8 +250,8 @@ private:
 
 } // namespace
 
-bool ParseRas(const char* text, std::size_t size, const std::string& name, int scan,
-              CRawScan* out, std::string* error) {
+bool ParseRas(const char* text, std::size_t size, const std::string& name, int scan, CRawScan* out,
+              std::string* error) {
     const std::string tooLarge = SizeProblem(name, size);
     if (!tooLarge.empty()) {
         *error = tooLarge;

@@ -35,7 +35,7 @@ namespace tessarin {
 // Parses the text of a RAS file (`name` in messages).  `scan` (from 1)
 // chooses among several scans; 0 takes the only one.  Returns false and
 // fills `error` on the first fault.
-bool ParseRas(const char* text, std::size_t size, const std::string& name, int scan,
-              CRawScan* out, std::string* error);
+bool ParseRas(const char* text, std::size_t size, const std::string& name, int scan, CRawScan* out,
+              std::string* error);
 
 } // namespace tessarin

@@ -138,9 +138,8 @@ bool ResolveOptions(DataFormat format, const CDataOptions& o, const std::string&
     std::string* monitor = format == F::Spec ? &reader->spec.monitor : &reader->hdf5.monitor;
     std::string* sigma = format == F::Spec ? &reader->spec.sigma : &reader->hdf5.sigma;
     std::string* time = format == F::Spec ? &reader->spec.time : &reader->hdf5.time;
-    if (check.Named() &&
-        (!check.Name(o.x, "x", x) || !check.Name(o.y, "y", y) ||
-         !check.Name(o.monitor, "monitor", monitor)))
+    if (check.Named() && (!check.Name(o.x, "x", x) || !check.Name(o.y, "y", y) ||
+                          !check.Name(o.monitor, "monitor", monitor)))
         return false;
 
     // sigma: "poisson", or a name.
@@ -242,8 +241,7 @@ DataFormat DetectDataFormat(const char* head, std::size_t size) {
 }
 
 bool ParseData(const char* data, std::size_t size, const std::string& name,
-               const CDataOptions& options, CDataSet* out, std::string* error,
-               DataFormat* format) {
+               const CDataOptions& options, CDataSet* out, std::string* error, DataFormat* format) {
     const DataFormat chosen =
         options.format == DataFormat::Auto ? DetectDataFormat(data, size) : options.format;
     if (format != nullptr) *format = chosen;

@@ -63,11 +63,11 @@ struct CDataOptions {
     bool columnsGiven = false;
     COptionValue x, y, sigma, monitor, time;
     AxisKind xUnit = AxisKind::Unknown; // x_unit: Q, Theta, TwoTheta; Unknown: not given
-    double energy = 0.0;      // eV; 0: not given
-    double wavelength = 0.0;  // Angstrom; 0: not given
-    double lightK0 = 0.0;     // 1/Angstrom: the older x option converts at it without
-                              // energy or wavelength (the light's wave number)
-    int scan = 0;             // 0: not given
+    double energy = 0.0;                // eV; 0: not given
+    double wavelength = 0.0;            // Angstrom; 0: not given
+    double lightK0 = 0.0;               // 1/Angstrom: the older x option converts at it without
+                                        // energy or wavelength (the light's wave number)
+    int scan = 0;                       // 0: not given
     bool rangeGiven = false;
     double xMin = 0.0, xMax = 0.0;
     std::vector<std::pair<double, double>> exclude;

@@ -23,8 +23,8 @@ std::string PointPlace(const CRawScan& raw, const std::string& name, size_t i) {
 // q_z = 2 k0 sin(factor * x) and its slope times the widths, x in degrees
 // within +-90 / factor; false with the point named otherwise.
 bool AnglesToQz(const CRawScan& raw, double factor, const char* label, double k0,
-                const std::string& name, std::vector<double>* qz,
-                std::vector<double>* qzResolution, std::string* error) {
+                const std::string& name, std::vector<double>* qz, std::vector<double>* qzResolution,
+                std::string* error) {
     const double limit = 90.0 / factor;
     for (size_t i = 0; i < raw.x.size(); ++i) {
         if (!(std::fabs(raw.x[i]) <= limit)) {
@@ -69,8 +69,8 @@ bool ConvertAxis(const CRawScan& raw, const CScanChoices& choices, const std::st
         static const char* const names[] = {"qz", "theta", "2theta", "energy"};
         out->quantity = names[static_cast<int>(choices.quantity)];
         if (choices.quantity == XQuantity::Energy) return true;
-        const double k0 = choices.wavelength > 0.0 ? 2.0 * constants::kPi / choices.wavelength
-                                                   : choices.lightK0;
+        const double k0 =
+            choices.wavelength > 0.0 ? 2.0 * constants::kPi / choices.wavelength : choices.lightK0;
         if (choices.quantity != XQuantity::Qz)
             out->energy = k0 * constants::kHcEvAngstrom / (2.0 * constants::kPi);
         return ConvertToQz(raw, choices.quantity, k0, name, &out->qz, &out->qzResolution, error);

@@ -52,8 +52,8 @@ enum class SigmaSource {
 enum class TimeSource {
     Automatic, // File, unless a monitor normalises (it already counts the time)
     File,      // divided by the file's counting time when it has one
-    None,  // kept as they are (counts stay counts)
-    Fixed, // divided by the same time for every point
+    None,      // kept as they are (counts stay counts)
+    Fixed,     // divided by the same time for every point
 };
 
 // The choices FinishScan applies.
@@ -67,9 +67,9 @@ struct CScanChoices {
                                         // wave number when the options give no wavelength
     SigmaSource sigma = SigmaSource::Automatic;
     TimeSource time = TimeSource::Automatic;
-    double fixedTime = 0.0;       // s, for TimeSource::Fixed
-    bool rangeGiven = false;      // range = {xMin, xMax}
-    double xMin = 0.0, xMax = 0.0; // in the unit of the result's x
+    double fixedTime = 0.0;                         // s, for TimeSource::Fixed
+    bool rangeGiven = false;                        // range = {xMin, xMax}
+    double xMin = 0.0, xMax = 0.0;                  // in the unit of the result's x
     std::vector<std::pair<double, double>> exclude; // intervals of x left out
 };
 

@@ -16,9 +16,9 @@ struct CSpecScan {
     int labelLine = 0;               // of its #L line; 0: none yet
     std::vector<std::string> labels; // counter names
     double countTime = 0.0;          // #T, s; 0: none
-    std::vector<double> values; // the data lines, one after the other
-    std::vector<int> lines;     // the line of each data line
-    bool dataEnded = false; // a blank line after data
+    std::vector<double> values;      // the data lines, one after the other
+    std::vector<int> lines;          // the line of each data line
+    bool dataEnded = false;          // a blank line after data
 };
 
 // "#L" names: separated by two or more blanks; when there are no double
@@ -89,7 +89,8 @@ public:
             }
         }
         if (scan->lines.empty())
-            return Fail(scan->line, "scan " + std::to_string(scan->number) + " holds no data lines");
+            return Fail(scan->line,
+                        "scan " + std::to_string(scan->number) + " holds no data lines");
         *out = CRawScan();
         const int last = static_cast<int>(scan->labels.size()) - 1;
         int x = 0, y = last;
@@ -157,8 +158,7 @@ private:
         }
         SplitBlanks(line, &m_words);
         if (m_words.empty()) {
-            if (!m_scans.empty() && !m_scans.back().lines.empty())
-                m_scans.back().dataEnded = true;
+            if (!m_scans.empty() && !m_scans.back().lines.empty()) m_scans.back().dataEnded = true;
             return true;
         }
         if (m_words[0][0] == '@') {
@@ -169,16 +169,16 @@ private:
         if (m_scans.empty()) return Fail(number, "a data line before the first #S line");
         CSpecScan& scan = m_scans.back();
         if (scan.labelLine == 0)
-            return Fail(number, "a data line before the #L line of scan " +
-                                    std::to_string(scan.number));
+            return Fail(number,
+                        "a data line before the #L line of scan " + std::to_string(scan.number));
         if (scan.dataEnded)
             return Fail(number, "a data line after the blank line that ended the data of scan " +
                                     std::to_string(scan.number));
         if (m_words.size() != scan.labels.size())
             return Fail(number, std::to_string(m_words.size()) +
-                                    (m_words.size() == 1 ? " field" : " fields") + ", but #L (line " +
-                                    std::to_string(scan.labelLine) + ") names " +
-                                    std::to_string(scan.labels.size()) + " counters");
+                                    (m_words.size() == 1 ? " field" : " fields") +
+                                    ", but #L (line " + std::to_string(scan.labelLine) +
+                                    ") names " + std::to_string(scan.labels.size()) + " counters");
         if (static_cast<int>(scan.lines.size()) >= limits::kMaxDataRows) {
             *m_error = m_name + ": more than " + std::to_string(limits::kMaxDataRows) +
                        " data lines in a scan";
@@ -217,8 +217,8 @@ private:
             scan.labels = SplitLabels(line.substr(start));
             scan.labelLine = number;
             if (static_cast<int>(scan.labels.size()) > limits::kMaxDataFields)
-                return Fail(number, "more than " + std::to_string(limits::kMaxDataFields) +
-                                        " counters");
+                return Fail(number,
+                            "more than " + std::to_string(limits::kMaxDataFields) + " counters");
             return true;
         }
         if (key == "#T") {

@@ -29,8 +29,8 @@
 namespace tessarin {
 
 struct CSpecChoice {
-    int scan = 0;        // the #S number; 0: the only scan
-    std::string x;       // counter names; empty: the default
+    int scan = 0;  // the #S number; 0: the only scan
+    std::string x; // counter names; empty: the default
     std::string y;
     std::string monitor; // empty: none
     std::string time;    // empty: #T

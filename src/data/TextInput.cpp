@@ -85,9 +85,9 @@ bool CLineWalker::Next(std::string_view* line, int* number) {
         m_done = true;
         return true;
     }
-    const size_t next =
-        (m_rest[end] == '\r' && end + 1 < m_rest.size() && m_rest[end + 1] == '\n') ? end + 2
-                                                                                   : end + 1;
+    const size_t next = (m_rest[end] == '\r' && end + 1 < m_rest.size() && m_rest[end + 1] == '\n')
+                            ? end + 2
+                            : end + 1;
     m_rest.remove_prefix(next);
     m_done = m_rest.empty();
     return true;

@@ -69,8 +69,9 @@ public:
             return false;
         }
         if (scan > count) {
-            *m_error = m_name + ": scan " + std::to_string(scan) + " asked for, but the file holds " +
-                       std::to_string(count) + (count == 1 ? " scan" : " scans");
+            *m_error = m_name + ": scan " + std::to_string(scan) +
+                       " asked for, but the file holds " + std::to_string(count) +
+                       (count == 1 ? " scan" : " scans");
             return false;
         }
         const size_t index = scan == 0 ? 0 : static_cast<size_t>(scan - 1);
@@ -80,7 +81,8 @@ public:
 
 private:
     int LineAt(std::ptrdiff_t offset) const {
-        const size_t end = std::min(static_cast<size_t>(std::max<std::ptrdiff_t>(offset, 0)), m_size);
+        const size_t end =
+            std::min(static_cast<size_t>(std::max<std::ptrdiff_t>(offset, 0)), m_size);
         return 1 + static_cast<int>(std::count(m_text, m_text + end, '\n'));
     }
 
@@ -97,8 +99,9 @@ private:
     bool Number(const pugi::xml_node& node, double* value) {
         std::vector<double> values;
         if (!List(node, &values)) return false;
-        if (values.size() != 1) return Fail(node, "holds " + std::to_string(values.size()) +
-                                                      " values, one number expected");
+        if (values.size() != 1)
+            return Fail(node,
+                        "holds " + std::to_string(values.size()) + " values, one number expected");
         *value = values[0];
         return true;
     }
@@ -240,8 +243,8 @@ private:
         out->axisName = axis;
         if (twoTheta && axisUnit != "deg")
             return Fail(positions, "unit '" + axisUnit + "', \"deg\" expected");
-        out->axis = twoTheta ? AxisKind::TwoTheta
-                             : (axisUnit == "deg" ? AxisKind::Angle : AxisKind::Other);
+        out->axis =
+            twoTheta ? AxisKind::TwoTheta : (axisUnit == "deg" ? AxisKind::Angle : AxisKind::Other);
 
         // Counting times.
         if (const pugi::xml_node common = Child(data, "commonCountingTime")) {

@@ -109,8 +109,8 @@ CDataOptions CheckReadOptions(lua_State* L, int arg) {
     if (!lua_istable(L, arg))
         luaL_argerror(
             L, arg, lua_pushfstring(L, "table of options expected, got %s", luaL_typename(L, arg)));
-    static const char* const known[] = {"columns", "x",     "energy", "wavelength", "format",
-                                        "x_unit",  "scan",  "y",      "sigma",      "monitor",
+    static const char* const known[] = {"columns", "x",     "energy",  "wavelength", "format",
+                                        "x_unit",  "scan",  "y",       "sigma",      "monitor",
                                         "time",    "range", "exclude", nullptr};
     CheckKnownNames(L, arg, arg, "option", known);
 
@@ -151,8 +151,7 @@ CDataOptions CheckReadOptions(lua_State* L, int arg) {
         options.energy = FieldNumber(L, "energy", limits::kMinEnergy, limits::kMaxEnergy, "eV");
     lua_pop(L, 1);
     if (lua_getfield(L, arg, "wavelength") != LUA_TNIL) {
-        if (options.energy > 0.0)
-            luaL_error(L, "Read: give energy or wavelength, not both");
+        if (options.energy > 0.0) luaL_error(L, "Read: give energy or wavelength, not both");
         options.wavelength =
             FieldNumber(L, "wavelength", constants::kHcEvAngstrom / limits::kMaxEnergy,
                         constants::kHcEvAngstrom / limits::kMinEnergy, "Angstrom");
@@ -163,8 +162,7 @@ CDataOptions CheckReadOptions(lua_State* L, int arg) {
                     ParseDataFormat, &options.format);
     lua_pop(L, 1);
     if (lua_getfield(L, arg, "x_unit") != LUA_TNIL)
-        FieldChoice(L, "x_unit", "\"q\", \"theta\" or \"2theta\"", ParseAxisUnit,
-                    &options.xUnit);
+        FieldChoice(L, "x_unit", "\"q\", \"theta\" or \"2theta\"", ParseAxisUnit, &options.xUnit);
     lua_pop(L, 1);
     if (lua_getfield(L, arg, "scan") != LUA_TNIL) {
         const double scan = FieldNumber(L, "scan", 1, 1e9, "");
@@ -175,22 +173,24 @@ CDataOptions CheckReadOptions(lua_State* L, int arg) {
     lua_pop(L, 1);
     if (lua_getfield(L, arg, "range") != LUA_TNIL) {
         if (!Interval(L, &options.xMin, &options.xMax))
-            RaiseArgumentError(L, "Read", "range", "{x_min, x_max} of finite numbers, x_min <= x_max",
+            RaiseArgumentError(L, "Read", "range",
+                               "{x_min, x_max} of finite numbers, x_min <= x_max",
                                ValueText(L, -1));
         options.rangeGiven = true;
     }
     lua_pop(L, 1);
     if (lua_getfield(L, arg, "exclude") != LUA_TNIL) {
         if (!lua_istable(L, -1))
-            RaiseArgumentError(L, "Read", "exclude", "a list of intervals {a, b}", ValueText(L, -1));
+            RaiseArgumentError(L, "Read", "exclude", "a list of intervals {a, b}",
+                               ValueText(L, -1));
         const lua_Integer n = CheckArrayLength(L, arg, lua_gettop(L), "exclude");
         for (lua_Integer i = 1; i <= n; ++i) {
             lua_rawgeti(L, -1, i);
             double a, b;
             if (!Interval(L, &a, &b)) {
                 const std::string name = "exclude[" + std::to_string(i) + "]";
-                RaiseArgumentError(L, "Read", name.c_str(),
-                                   "{a, b} of finite numbers, a <= b", ValueText(L, -1));
+                RaiseArgumentError(L, "Read", name.c_str(), "{a, b} of finite numbers, a <= b",
+                                   ValueText(L, -1));
             }
             options.exclude.emplace_back(a, b);
             lua_pop(L, 1);

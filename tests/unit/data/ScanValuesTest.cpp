@@ -109,16 +109,16 @@ TEST(ScanValues, NormalisesCountsAndErrors) {
          TimeSource::Automatic, 0, true, false},
         {"... unless the time is asked for", true, false, false, true, SigmaSource::Automatic,
          TimeSource::File, 0, true, true},
-        {"a fixed time", true, false, false, false, SigmaSource::Automatic, TimeSource::Fixed,
-         10, true, true},
+        {"a fixed time", true, false, false, false, SigmaSource::Automatic, TimeSource::Fixed, 10,
+         true, true},
         {"the file's errors", true, true, true, false, SigmaSource::Automatic,
          TimeSource::Automatic, 0, true, true},
         {"Poisson over the file's errors", true, true, true, false, SigmaSource::Poisson,
          TimeSource::Automatic, 0, true, true},
         {"not counts: no errors", false, false, false, false, SigmaSource::Automatic,
          TimeSource::None, 0, false, false},
-        {"Poisson asked for", false, false, false, false, SigmaSource::Poisson,
-         TimeSource::None, 0, true, false},
+        {"Poisson asked for", false, false, false, false, SigmaSource::Poisson, TimeSource::None, 0,
+         true, false},
     };
     const Values fileSigma = {1, 2, 3, 4};
     for (const auto& c : cases) {
@@ -211,8 +211,8 @@ TEST(ScanValues, AxisToQz) {
          "qz", "2theta", fileLambda, 0.5},
         {"the options' wavelength first", AxisKind::TwoTheta, AxisKind::Unknown, fileLambda,
          optionLambda, "qz", "2theta", optionLambda, 0.5},
-        {"another angle stays", AxisKind::Angle, AxisKind::Unknown, fileLambda, 0, "omega",
-         "omega", 0, 0},
+        {"another angle stays", AxisKind::Angle, AxisKind::Unknown, fileLambda, 0, "omega", "omega",
+         0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
