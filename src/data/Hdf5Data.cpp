@@ -181,6 +181,12 @@ public:
         out->axisName = choice.x.substr(choice.x.rfind('/') + 1);
         out->axis = AxisKind::Unknown;
         out->where = "dataset " + choice.y;
+        {
+            // Detector counts say so by their units; then Poisson errors apply.
+            CHandle y(H5Oopen(m_file, choice.y.c_str(), H5P_DEFAULT), H5Oclose);
+            const std::string units = y.valid() ? FirstString(y.get(), "units") : "";
+            out->counts = units == "counts" || units == "count" || units == "cts";
+        }
         if (!choice.sigma.empty()) {
             if (!Dataset(choice.sigma, n, false, &out->sigma)) return false;
             for (size_t i = 0; i < n; ++i)
@@ -206,7 +212,9 @@ private:
             return false;
         }
         CHandle object(H5Oopen(m_file, path.c_str(), H5P_DEFAULT), H5Oclose);
-        if (!object.valid() || H5Iget_type(object.get()) != H5I_DATASET)
+        if (!object.valid())
+            return Fail(path, "cannot be opened (a link to nothing, or to another file)");
+        if (H5Iget_type(object.get()) != H5I_DATASET)
             return Fail(path, "not a dataset (a group or a named type)");
         CHandle type(H5Dget_type(object.get()), H5Tclose);
         const H5T_class_t kind = type.valid() ? H5Tget_class(type.get()) : H5T_NO_CLASS;

@@ -8,8 +8,9 @@
 // NX_class is "NXentry"), in it the group named by its "default" attribute
 // (else the first whose NX_class is "NXdata"); there the "signal" attribute
 // names y, the first name of "axes" names x, and a dataset "<signal>_errors"
-// gives sigma when none is named.  What x holds is not read from the file
-// (the options say it).
+// gives sigma when none is named.  y holds detector counts (to which
+// Poisson errors apply) when its "units" attribute is "counts", "count" or
+// "cts".  What x holds is not read from the file (the options say it).
 //
 // Failures: "<name>: <reason>" and "<name>: dataset <path>: <reason>".
 // libhdf5's own error printing is switched off while a file is read.

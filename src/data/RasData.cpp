@@ -1,6 +1,7 @@
 #include "data/RasData.h"
 
 #include "base/Limits.h"
+#include "data/ScanValues.h"
 #include "data/TextInput.h"
 
 #include <cmath>
@@ -85,11 +86,11 @@ public:
         if (unitY.empty() || unitY == "counts") {
             out->counts = true;
         } else if (unitY == "cps") {
-            if (!out->time.empty()) {
-                for (size_t i = 0; i < out->y.size(); ++i)
-                    out->y[i] *= out->time[i];
-                out->counts = true;
-            }
+            size_t bad = 0;
+            if (!out->time.empty() && !CountsFromRates(out, &bad))
+                return Fail(out->lines[bad], "the intensity " + NumberText(out->y[bad]) +
+                                                 " cps times the counting time leaves the range "
+                                                 "of numbers");
         } else {
             return Fail(s.line,
                         "*MEAS_SCAN_UNIT_Y '" + unitY + "', \"counts\" or \"cps\" expected");
@@ -150,7 +151,7 @@ private:
             t = 60.0 * std::fabs(step) / speed;
         else if (hasSpeed && (unit == "s" || unit == "sec"))
             t = speed;
-        if (t > 0.0) time->assign(points, t);
+        if (t > 0.0 && std::isfinite(t)) time->assign(points, t);
         return true;
     }
 

@@ -144,6 +144,15 @@ bool Normalise(const CRawScan& raw, const CScanChoices& choices, const std::stri
             out->sigma[i] = std::sqrt(std::max(raw.y[i], 1.0)) * factor;
         else if (!raw.sigma.empty())
             out->sigma[i] = raw.sigma[i] * factor;
+        // Extreme factors can leave the range of numbers (a monitor of
+        // 1e-300, counts per second times 1e300 s).
+        if (!std::isfinite(out->y[i]) ||
+            (!out->sigma.empty() && !(out->sigma[i] > 0.0 && std::isfinite(out->sigma[i])))) {
+            *error = PointPlace(raw, name, i) + ": the intensity " + NumberText(raw.y[i]) +
+                     " normalised by the factor " + NumberText(factor) +
+                     " leaves the range of numbers";
+            return false;
+        }
     }
     return true;
 }
@@ -231,6 +240,19 @@ bool ConvertToQz(const CRawScan& data, XQuantity quantity, double k0, const std:
         return AnglesToQz(data, 0.5, "2theta", k0, name, qz, qzResolution, error);
     }
     return false;
+}
+
+bool CountsFromRates(CRawScan* raw, std::size_t* bad) {
+    for (std::size_t i = 0; i < raw->y.size() && i < raw->time.size(); ++i) {
+        const double count = raw->y[i] * raw->time[i];
+        if (!std::isfinite(count)) {
+            *bad = i;
+            return false;
+        }
+        raw->y[i] = count;
+    }
+    raw->counts = true;
+    return true;
 }
 
 bool FinishScan(const CRawScan& raw, const CScanChoices& choices, const std::string& name,

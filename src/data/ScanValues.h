@@ -6,6 +6,7 @@
 
 #include "data/RawScan.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,13 @@ struct CDataSet {
     int total = 0;                    // points read
     int kept = 0;                     // points kept
 };
+
+// Turns intensities in counts per second back into the counts they came
+// from, y_i t_i with the counting times of `raw` (which must be known), and
+// marks them as counts.  Returns false with the first point whose count
+// leaves the range of numbers in `bad` (counted from 0; that point and the
+// ones after it are left as they were).
+bool CountsFromRates(CRawScan* raw, std::size_t* bad);
 
 // Applies `choices` to `raw` (named `name` in messages).  y and sigma are
 //   y = y_file * a / (m * t),   sigma = sigma_file * a / (m * t)

@@ -3,6 +3,7 @@
 #include "base/Limits.h"
 #include "data/TextInput.h"
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -201,7 +202,7 @@ private:
         if (key == "#S") {
             double value = 0.0;
             if (m_words.size() < 2 || ParseNumber(m_words[1], &value) != NumberStatus::Ok ||
-                value != static_cast<double>(static_cast<long>(value)) || value < 0 || value > 1e9)
+                !(value >= 0 && value <= 1e9) || value != std::floor(value))
                 return Fail(number, "#S without a scan number");
             m_scans.emplace_back();
             m_scans.back().number = static_cast<int>(value);

@@ -1,6 +1,7 @@
 #include "data/XrdmlData.h"
 
 #include "base/Limits.h"
+#include "data/ScanValues.h"
 #include "data/TextInput.h"
 
 #include <pugixml.hpp>
@@ -186,10 +187,11 @@ private:
         return true;
     }
 
-    // The positions of `axis` at `points` points.
-    bool Positions(const pugi::xml_node& positions, size_t points, std::vector<double>* x) {
+    // The positions of the axis at the `points` points of element <of>.
+    bool Positions(const pugi::xml_node& positions, size_t points, const char* of,
+                   std::vector<double>* x) {
         if (const pugi::xml_node list = Child(positions, "listPositions"))
-            return PointList(list, points, "intensities", x);
+            return PointList(list, points, of, x);
         if (const pugi::xml_node common = Child(positions, "commonPosition")) {
             double value;
             if (!Number(common, &value)) return false;
@@ -203,12 +205,13 @@ private:
                                    "<endPosition>, nor <commonPosition>");
         double first, last;
         if (!Number(start, &first) || !Number(end, &last)) return false;
+        // Weighted so that no difference of far-apart values can overflow.
         x->resize(points);
-        for (size_t i = 0; i < points; ++i)
-            (*x)[i] = points == 1 ? first
-                                  : first + (last - first) * static_cast<double>(i) /
-                                                static_cast<double>(points - 1);
-        if (points > 1) x->back() = last;
+        for (size_t i = 0; i < points; ++i) {
+            const double t =
+                points == 1 ? 0.0 : static_cast<double>(i) / static_cast<double>(points - 1);
+            (*x)[i] = (1.0 - t) * first + t * last;
+        }
         return true;
     }
 
@@ -238,7 +241,8 @@ private:
         for (pugi::xml_node p : Children(data, "positions"))
             if (p.attribute("axis").value() == axis) positions = p;
         if (!positions) return Fail(data, "no <positions> of the axis '" + axis + "'");
-        if (!Positions(positions, n, &out->x)) return false;
+        const std::string valuesName(LocalName(values));
+        if (!Positions(positions, n, valuesName.c_str(), &out->x)) return false;
         const std::string axisUnit = positions.attribute("unit").value();
         out->axisName = axis;
         if (twoTheta && axisUnit != "deg")
@@ -253,22 +257,21 @@ private:
             if (!(t > 0.0)) return Fail(common, "counting time is not positive");
             out->time.assign(n, t);
         } else if (const pugi::xml_node times = Child(data, "countingTimes")) {
-            if (!PointList(times, n, std::string(LocalName(values)).c_str(), &out->time))
-                return false;
+            if (!PointList(times, n, valuesName.c_str(), &out->time)) return false;
         }
         if (const pugi::xml_node factors = Child(data, "beamAttenuationFactors"))
-            if (!PointList(factors, n, std::string(LocalName(values)).c_str(), &out->attenuation))
-                return false;
+            if (!PointList(factors, n, valuesName.c_str(), &out->attenuation)) return false;
 
         if (unit == "counts" || unit.empty()) {
             out->counts = true;
         } else if (unit == "cps") {
             // Rates back to the counts they came from, when the time is known.
-            if (!out->time.empty()) {
-                for (size_t i = 0; i < n; ++i)
-                    out->y[i] *= out->time[i];
-                out->counts = true;
-            }
+            size_t bad = 0;
+            if (!out->time.empty() && !CountsFromRates(out, &bad))
+                return Fail(values, "value " + std::to_string(bad + 1) + " (" +
+                                        NumberText(out->y[bad]) +
+                                        " cps) times its counting time leaves the range of "
+                                        "numbers");
         } else {
             return Fail(values, "unit '" + unit + "', \"counts\" or \"cps\" expected");
         }

@@ -175,6 +175,11 @@ TEST(RasData, RefusesMalformedFiles) {
          "m.ras:2: *MEAS_SCAN_UNIT_X 'rad' for a 2theta axis, \"deg\" expected"},
         {Scan("*MEAS_SCAN_UNIT_Y \"a.u.\"\n", "1 2\n"), 0,
          "m.ras:2: *MEAS_SCAN_UNIT_Y 'a.u.', \"counts\" or \"cps\" expected"},
+        {Scan("*MEAS_SCAN_UNIT_Y \"cps\"\n*MEAS_SCAN_SPEED \"1e300\"\n"
+              "*MEAS_SCAN_SPEED_UNIT \"s\"\n",
+              "1 2\n2 1e10\n"),
+         0,
+         "m.ras:9: the intensity 1e+10 cps times the counting time leaves the range of numbers"},
         {Scan("*MEAS_SCAN_SPEED \"fast\"\n", "1 2\n"), 0,
          "m.ras:3: *MEAS_SCAN_SPEED 'fast' is not a number"},
     };

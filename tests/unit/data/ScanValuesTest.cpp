@@ -152,27 +152,50 @@ TEST(ScanValues, NormalisesCountsAndErrors) {
     }
 }
 
-// Factors that cannot normalise name the point.
-TEST(ScanValues, RefusesFactorsThatAreNotPositive) {
+// Factors that cannot normalise name the point: factors that are not
+// positive, and factors that take the intensity out of the range of numbers.
+TEST(ScanValues, RefusesFactorsThatCannotNormalise) {
     CRawScan raw;
     raw.x = {0.01, 0.02};
     raw.y = {5, 6};
     const struct {
         const char* name;
         Values CRawScan::*field;
+        Values values;
         bool lines;
         const char* message;
     } cases[] = {
-        {"attenuation", &CRawScan::attenuation, true,
+        {"attenuation",
+         &CRawScan::attenuation,
+         {1, 0},
+         true,
          "t.dat:8: attenuation factor 0 is not a positive number"},
-        {"monitor", &CRawScan::monitor, true, "t.dat:8: monitor 0 is not a positive number"},
-        {"time", &CRawScan::time, false,
+        {"monitor",
+         &CRawScan::monitor,
+         {1, 0},
+         true,
+         "t.dat:8: monitor 0 is not a positive number"},
+        {"time",
+         &CRawScan::time,
+         {1, 0},
+         false,
          "t.dat: element <intensities>, point 2: counting time 0 is not a positive number"},
+        {"huge attenuation",
+         &CRawScan::attenuation,
+         {1, 1e308},
+         true,
+         "t.dat:8: the intensity 6 normalised by the factor 1e+308 leaves the range of numbers"},
+        {"tiny monitor",
+         &CRawScan::monitor,
+         {1, 1e-308},
+         false,
+         "t.dat: element <intensities>, point 2: the intensity 6 normalised by the factor "
+         "1e+308 leaves the range of numbers"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CRawScan r = raw;
-        r.*c.field = {1, 0};
+        r.*c.field = c.values;
         if (c.lines)
             r.lines = {7, 8};
         else
@@ -182,6 +205,24 @@ TEST(ScanValues, RefusesFactorsThatAreNotPositive) {
         EXPECT_FALSE(FinishScan(r, CScanChoices(), "t.dat", &out, &error));
         EXPECT_EQ(error, c.message);
     }
+}
+
+// Rates back to counts: y t, unless a count leaves the range of numbers.
+TEST(ScanValues, CountsFromRates) {
+    CRawScan raw;
+    raw.y = {1.5, 10};
+    raw.time = {2, 4};
+    size_t bad = 99;
+    ASSERT_TRUE(CountsFromRates(&raw, &bad));
+    EXPECT_EQ(raw.y, (Values{3, 40}));
+    EXPECT_TRUE(raw.counts);
+    raw = CRawScan();
+    raw.y = {1, 1e300, 2};
+    raw.time = {1, 1e10, 1};
+    EXPECT_FALSE(CountsFromRates(&raw, &bad));
+    EXPECT_EQ(bad, 1u);
+    EXPECT_EQ(raw.y[1], 1e300); // left as it was, for the message
+    EXPECT_FALSE(raw.counts);
 }
 
 // The axis: q_z from an angle whenever a wavelength is known, the options'

@@ -125,6 +125,8 @@ TEST(SpecData, RefusesMalformedFiles) {
         {"1 2\n", Choice(0), "m.spec:1: a data line before the first #S line"},
         {"#S 1\n1 2\n", Choice(0), "m.spec:2: a data line before the #L line of scan 1"},
         {"#S x\n", Choice(0), "m.spec:1: #S without a scan number"},
+        {"#S 1e30\n", Choice(0), "m.spec:1: #S without a scan number"},
+        {"#S 2.5\n", Choice(0), "m.spec:1: #S without a scan number"},
         {"#S 1\n#L a  b\n#L a  b\n", Choice(0), "m.spec:3: a second #L line in scan 1"},
         {"#S 1\n#T fast\n", Choice(0), "m.spec:2: #T without a counting time"},
         {"#S 1\n#L a  b\n1 2 3\n", Choice(0),

@@ -280,6 +280,16 @@ TEST(XrdmlData, RefusesMalformedFiles) {
         {Document("<usedWavelength><kAlpha1>-1</kAlpha1></usedWavelength>", "2Theta",
                   std::string(kTwoTheta) + intensities),
          0, "m.xrdml:4: element <kAlpha1>: wavelength -1 is not between 0 and 1000 Angstrom"},
+        {Document(kCuAlpha1, "2Theta",
+                  std::string(kTwoTheta) + "<commonCountingTime>1e300</commonCountingTime>"
+                                           "<counts unit=\"cps\">1 1e10</counts>"),
+         0,
+         "m.xrdml:7: element <counts>: value 2 (1e+10 cps) times its counting time leaves the "
+         "range of numbers"},
+        {Document(kCuAlpha1, "2Theta",
+                  "<positions axis=\"2Theta\" unit=\"deg\"><listPositions>1 2 3</listPositions>"
+                  "</positions><counts>7 8</counts>"),
+         0, "m.xrdml:7: element <listPositions>: holds 3 values, but <counts> holds 2"},
         {"<xrdMeasurements><xrdMeasurement><scan scanAxis=\"2Theta\"/></xrdMeasurement>"
          "</xrdMeasurements>",
          0, "m.xrdml:1: element <scan>: no <dataPoints>"},
