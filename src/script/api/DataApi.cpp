@@ -165,9 +165,11 @@ CDataOptions CheckReadOptions(lua_State* L, int arg) {
         FieldChoice(L, "x_unit", "\"q\", \"theta\" or \"2theta\"", ParseAxisUnit, &options.xUnit);
     lua_pop(L, 1);
     if (lua_getfield(L, arg, "scan") != LUA_TNIL) {
-        const double scan = FieldNumber(L, "scan", 1, 1e9, "");
-        if (scan != std::floor(scan))
-            RaiseArgumentError(L, "Read", "scan", "a whole number from 1 to 1000000000", scan);
+        const double scan = lua_tonumber(L, -1);
+        if (lua_type(L, -1) != LUA_TNUMBER || !(scan >= 1 && scan <= 1e9) ||
+            scan != std::floor(scan))
+            RaiseArgumentError(L, "Read", "scan", "a whole number from 1 to 1000000000",
+                               ValueText(L, -1));
         options.scan = static_cast<int>(scan);
     }
     lua_pop(L, 1);
