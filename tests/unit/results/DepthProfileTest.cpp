@@ -62,10 +62,15 @@ TEST(DepthProfile, SharpFacesAreSteps) {
         double z;
         Complex eps;
     } cases[] = {
-        {-5, Complex(1.0)}, {0, 0.5 * (Complex(1.0) + kA)}, {3, kA},
-        {9.999999, kA},     {10, 0.5 * (kA + kC)}, // B takes no depth: half of each step A -> B ->
-                                                   // C
-        {20, kC},           {30, 0.5 * kC + Complex(0.5)},  {1e9, Complex(1.0)},
+        {-5, Complex(1.0)},
+        {0, 0.5 * (Complex(1.0) + kA)},
+        {3, kA},
+        {9.999999, kA},
+        {10, 0.5 * (kA + kC)}, // B takes no depth: half of each step A -> B ->
+                               // C
+        {20, kC},
+        {30, 0.5 * kC + Complex(0.5)},
+        {1e9, Complex(1.0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.z);
