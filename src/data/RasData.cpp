@@ -47,15 +47,9 @@ public:
 
     bool Choose(int scan, CRawScan* out) {
         const int count = static_cast<int>(m_scans.size());
-        if (scan == 0 && count > 1) {
-            *m_error = m_name + ": holds " + std::to_string(count) +
-                       " scans; choose one with scan = 1 ... " + std::to_string(count);
-            return false;
-        }
-        if (scan > count) {
-            *m_error = m_name + ": scan " + std::to_string(scan) +
-                       " asked for, but the file holds " + std::to_string(count) +
-                       (count == 1 ? " scan" : " scans");
+        const std::string choice = ScanChoiceProblem(m_name, scan, count);
+        if (!choice.empty()) {
+            *m_error = choice;
             return false;
         }
         CRasScan& s = m_scans[scan == 0 ? 0 : scan - 1];

@@ -40,4 +40,19 @@ struct CRawScan {
                                      // are no lines ("element <intensities>", "dataset /a/y")
 };
 
+// Whether the option scan (from 1; 0: the only one) can choose among the
+// `count` scans of the file `name`: "" when it can, else the message
+// ("<name>: holds 2 scans; choose one with scan = 1 ... 2", "<name>: scan 3
+// asked for, but the file holds 2 scans").  For files whose scans are
+// counted in file order.
+inline std::string ScanChoiceProblem(const std::string& name, int scan, int count) {
+    if (scan == 0 && count > 1)
+        return name + ": holds " + std::to_string(count) + " scans; choose one with scan = 1 ... " +
+               std::to_string(count);
+    if (scan > count)
+        return name + ": scan " + std::to_string(scan) + " asked for, but the file holds " +
+               std::to_string(count) + (count == 1 ? " scan" : " scans");
+    return "";
+}
+
 } // namespace tessarin
