@@ -79,7 +79,6 @@ CAutocorrelationTime IntegratedAutocorrelationTime(const std::vector<double>& se
     if (walkers < 1 || length < 2 ||
         series.size() < static_cast<size_t>(walkers) * static_cast<size_t>(length))
         return result;
-    gsl_set_error_handler_off();
     const size_t padded = PowerOfTwoAtLeast(2 * static_cast<size_t>(length));
     std::vector<double> data(2 * padded);        // complex, interleaved
     std::vector<double> covariance(length, 0.0); // summed over the walkers

@@ -201,7 +201,7 @@ CFitResult FitWithSimplex(CCallableFit& fit, double steps, const CFitObserver& o
     result.chi2 = fit.evaluations > 0 ? fit.lastError : kNaN;
     result.reason = "step limit";
     MarkPlainBounds(fit, result);
-    RememberResult(fit, result);
+    if (fit.evaluations > 0) RememberResult(fit, result); // Iterate(0) is no fit
     if (observer.stageDone) observer.stageDone(result);
     return result;
 }

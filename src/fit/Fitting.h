@@ -107,8 +107,10 @@ CFitResult FitWithLevenbergMarquardt(CCallableFit& fit, const CLmOptions& option
 // ---- simplex ---------------------------------------------------------------------
 
 // `steps` steps of the bounded simplex over the free variables
-// (fit/Simplex.h) on fit.scalarError.  The variables are left at the best
-// point, where the last call was made; the result has no errors.
+// (fit/Simplex.h) on fit.scalarError.  The variables are left at the
+// vertex that was lowest when the last step began, where the last call was
+// made; the result has no errors.  It becomes the latest result
+// (fit.lastValues) unless no call was made (steps <= 0).
 CFitResult FitWithSimplex(CCallableFit& fit, double steps, const CFitObserver& observer = {});
 
 // ---- differential evolution --------------------------------------------------------

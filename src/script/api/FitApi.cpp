@@ -207,16 +207,20 @@ bool CheckOptionsTable(lua_State* L, int arg, const char* const* known) {
 
 // Option `name` of the table at arg as a number with lower <= value <= upper
 // (lowerOpen: lower < value), whole when `whole`; `fallback` when absent.
-// Else "<function>: <name> must be <rule>, got <value>".
+// Else "<function>: <shown> must be <rule>, got <value>" (shown: the name
+// unless given).
 double OptionNumber(lua_State* L, int arg, const char* function, const char* name, double fallback,
-                    double lower, double upper, bool lowerOpen, bool whole, const char* rule) {
+                    double lower, double upper, bool lowerOpen, bool whole, const char* rule,
+                    const char* shown = nullptr) {
     double value = fallback;
     if (lua_getfield(L, arg, name) != LUA_TNIL) {
         value = lua_tonumber(L, -1);
         const bool ok = lua_type(L, -1) == LUA_TNUMBER && std::isfinite(value) &&
                         (lowerOpen ? value > lower : value >= lower) && value <= upper &&
                         (!whole || value == std::floor(value));
-        if (!ok) RaiseArgumentError(L, function, name, rule, ValueText(L, -1));
+        if (!ok)
+            RaiseArgumentError(L, function, shown != nullptr ? shown : name, rule,
+                               ValueText(L, -1));
     }
     lua_pop(L, 1);
     return value;
@@ -302,8 +306,8 @@ CProfileChoice OptionProfile(lua_State* L, int arg, const char* function) {
     if (count == 0)
         RaiseArgumentError(L, function, "profile", "a number, or a list of at least one variable",
                            "an empty table");
-    choice.rise =
-        OptionNumber(L, t, function, "profile.rise", 1.0, 0.0, 1e300, true, false, kRiseRule);
+    choice.rise = OptionNumber(L, t, function, "rise", 1.0, 0.0, 1e300, true, false, kRiseRule,
+                               "profile.rise");
     choice.which.assign(fit.variables.size(), false);
     for (lua_Integer i = 1; i <= count; ++i) {
         lua_rawgeti(L, t, i);

@@ -70,3 +70,17 @@ close("upper b at the bound", result.profile.upper.b, b + 0.1 * math.sqrt(vb))
 close("lower b", result.profile.lower.b, b - math.sqrt(vb))
 print("at_bound", result.at_bound.a, result.at_bound.b, result.at_bound[2])
 close("error of a with b held", result.errors.a, math.sqrt(reduced / S))
+
+-- A list profiles only the named variables (by name or index from 0), with
+-- the rise given in it (1 unless given); the others have no range.
+for _, case in ipairs({{{"b", rise = 4}, 4}, {{1}, 1}}) do
+  vovu.fit.Clear()
+  vovu.fit.AddVariable(0, 0.1, -100, 100, "a")
+  vovu.fit.AddVariable(1, 0.1, -math.huge, math.huge, "b")
+  local listed = vovu.fit.LM(100, n, {profile = case[1], quiet = true})
+  local D = case[2]
+  print("listed: rise", listed.profile.rise, "range of a",
+        listed.profile.lower.a ~= listed.profile.lower.a and "nan" or listed.profile.lower.a)
+  close("listed: lower b", listed.profile.lower.b, b - math.sqrt(D * vb))
+  close("listed: upper b", listed.profile.upper[2], b + math.sqrt(D * vb))
+end
