@@ -1,6 +1,5 @@
 #include "fit/ChainStatistics.h"
 
-#include <gsl/gsl_errno.h>
 #include <gsl/gsl_fft_complex.h>
 
 #include <algorithm>
