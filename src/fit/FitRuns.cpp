@@ -128,7 +128,7 @@ void RunLevenbergMarquardt(CCallableFit& fit, int itmax, int n, double rise,
         residuals, coordinates.Pick(coordinates.values), transforms, n, itmax, hooks);
 
     result.method = FitMethod::LevenbergMarquardt;
-    result.message = lm.message;
+    result.message = k == 0 && m > 0 ? "every fit variable is fixed" : lm.message;
     result.values = coordinates.SpreadFixedAtValues(lm.params);
     result.errors = coordinates.Spread(lm.standardErrors, kNaN);
     result.covariance = coordinates.SpreadMatrix(lm.covariance, kNaN);

@@ -100,7 +100,8 @@ struct CLmOptions {
 // the fit.  The variables keep their values (a following fit starts where
 // this one did); fit.lastValues and lastErrors take the result.  No free
 // variables, or fewer residuals than free variables: not run, no call,
-// result.message says why.
+// result.message says why ("there are no fit variables", "every fit
+// variable is fixed", "cannot fit <k> variables with <n> residuals").
 CFitResult FitWithLevenbergMarquardt(CCallableFit& fit, const CLmOptions& options,
                                      const CFitObserver& observer = {});
 

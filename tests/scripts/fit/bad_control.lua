@@ -74,6 +74,7 @@ fit.SetFixed("x", true)
 check_cases({
   {"MCMC with every variable fixed", function() fit.MCMC({quiet = true}) end},
 })
+print("LM with every variable fixed:", fit.LM(5, 2, {quiet = true}).reason)
 fit.Clear()
 fit.AddVariable(5, 0.1, 0, 1, "x")
 check_cases({

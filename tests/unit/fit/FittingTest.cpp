@@ -166,7 +166,7 @@ TEST(Fitting, NothingFreeIsRefusedWithoutACall) {
     for (CFitVariable& v : problem.fit.variables)
         v.fixed = true;
     const CFitResult lm = FitWithLevenbergMarquardt(problem.fit, Lm());
-    EXPECT_EQ(lm.message, "there are no fit variables");
+    EXPECT_EQ(lm.message, "every fit variable is fixed");
     const CMcmcResult mcmc = SampleWithMcmc(problem.fit, CMcmcOptions());
     EXPECT_EQ(mcmc.message, "there are no free variables to sample");
     EXPECT_EQ(problem.calls, 0);
