@@ -6,17 +6,8 @@
 -- the roughness held there, so the three fits agree on them within 10 %
 -- (the rule), while the roughness stops at a different distance from the
 -- bound each time.
-vovu.light.SetEnergy(8047.8)
-vovu.slab.CreateMaterial("Si", "Si", 2.33, 0)
-vovu.slab.SetStructure("Ni")
-vovu.slab.SetSubstrate("Si")
-local qz = {}
-for i = 0, 54 do qz[#qz + 1] = 0.03 + 0.005 * i end
-local function model(p)
-  vovu.slab.CreateMaterial("Ni", "Ni", 8.9, p.thickness)
-  vovu.slab.SetRoughness("Ni", p.roughness)
-  return vovu.scan.Reflectivity(qz, {polarization = "S", scale = p.scale})
-end
+dofile("ni_on_si.lua.in")
+local qz, model = NiQz, NiOnSi
 local data = {y = {}, sigma = {}}
 for i, r in ipairs(model({thickness = 187, roughness = 0, scale = 0.95})) do
   data.sigma[i] = math.sqrt(r / 1e6)

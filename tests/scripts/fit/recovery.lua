@@ -26,18 +26,8 @@ local NAMES = {"thickness", "roughness", "scale"}
 local BOUNDS = {thickness = {100, 400}, roughness = {0, 15}, scale = {0.5, 1.5}}
 local COUNTS = 1e6
 
-vovu.light.SetEnergy(8047.8)
-vovu.slab.CreateMaterial("Si", "Si", 2.33, 0)
-vovu.slab.SetStructure("Ni")
-vovu.slab.SetSubstrate("Si")
-local qz = {}
-for i = 0, 54 do qz[#qz + 1] = 0.03 + 0.005 * i end
-
-local function model(p)
-  vovu.slab.CreateMaterial("Ni", "Ni", 8.9, p.thickness)
-  vovu.slab.SetRoughness("Ni", p.roughness)
-  return vovu.scan.Reflectivity(qz, {polarization = "S", scale = p.scale})
-end
+dofile("ni_on_si.lua.in")
+local qz, model = NiQz, NiOnSi
 local truth = model(TRUE)
 
 -- xorshift64 (Marsaglia) and Box-Muller: seeded Gaussian numbers.
