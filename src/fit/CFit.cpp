@@ -16,4 +16,21 @@ double CCallableFit::Evaluate(const std::vector<CFitVariable>& fitVariables) {
     return scalarError(values.data(), static_cast<int>(values.size()));
 }
 
+void CCallableFit::SetResiduals(const VectorErrorFunction& residuals, int n) {
+    vectorError = residuals;
+    anyError = [residuals, n](const double* params, int m, double*, std::vector<double>* r) {
+        r->resize(n);
+        residuals(params, m, r->data(), n);
+        return false;
+    };
+    scalarError = [residuals, n](const double* params, int m) {
+        std::vector<double> r(n);
+        residuals(params, m, r.data(), n);
+        double sum = 0.0;
+        for (double v : r)
+            sum += v * v;
+        return sum;
+    };
+}
+
 } // namespace tessarin

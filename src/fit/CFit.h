@@ -93,6 +93,10 @@ public:
     ScalarErrorFunction scalarError;
     VectorErrorFunction vectorError;
     AnyErrorFunction anyError;
+
+    // Installs all three from one function of n residuals (n >= 0): the
+    // scalar form is their sum of squares, the other two are the residuals.
+    void SetResiduals(const VectorErrorFunction& residuals, int n);
 };
 
 } // namespace tessarin

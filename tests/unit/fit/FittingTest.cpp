@@ -277,6 +277,27 @@ TEST(Fitting, LevenbergMarquardtReportsEveryIteration) {
     EXPECT_EQ(problem.fit.lastValues, result.values);
 }
 
+// One residual function serves every fit: SetResiduals installs the three
+// forms the fits call.  The same LM fit as with the forms installed one by
+// one, bit for bit (one machine, the same calls); the simplex's number is
+// the residuals' sum of squares; DE and the sampler run on it.
+TEST(Fitting, OneResidualFunctionServesEveryFit) {
+    CParabola reference(0.0, 0.0, 0.0);
+    CCallableFit fit;
+    fit.variables = reference.fit.variables;
+    fit.SetResiduals(reference.fit.vectorError, kPoints);
+    const CFitResult lm = FitWithLevenbergMarquardt(fit, Lm());
+    const CFitResult expected = FitWithLevenbergMarquardt(reference.fit, Lm());
+    EXPECT_EQ(lm.values, expected.values);
+    EXPECT_EQ(lm.chi2, expected.chi2);
+    const double p[3] = {1.0, 2.0, 0.5};
+    EXPECT_EQ(fit.scalarError(p, 3), reference.fit.scalarError(p, 3));
+    EXPECT_EQ(FitWithDifferentialEvolution(fit, De()).residuals, kPoints);
+    CMcmcOptions options;
+    options.steps = 20;
+    EXPECT_EQ(SampleWithMcmc(fit, options).residuals, kPoints);
+}
+
 TEST(Fitting, ExceptionsOfTheErrorFunctionLeaveTheFit) {
     CParabola problem(0.0, 0.0, 0.0);
     problem.fit.vectorError = [](const double*, int, double*, int) {
