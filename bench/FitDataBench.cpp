@@ -2,7 +2,7 @@
 // (per data line), and the bookkeeping of differential evolution per
 // evaluation with an objective that costs nothing (what a fit pays beyond
 // its model calculations).
-#include "fit/DataFile.h"
+#include "data/TextData.h"
 #include "fit/DifferentialEvolution.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@ void BM_ParseDataText(benchmark::State& state) {
                       0.01 / (1.0 + i));
         text += line;
     }
-    CMeasuredData data;
+    CRawScan data;
     std::string error;
     for (auto _ : state) {
         if (!ParseDataText(text.data(), text.size(), "bench.dat", CDataColumns(), &data, &error))

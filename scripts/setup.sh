@@ -22,7 +22,7 @@ LUA_DIR=$TOP/build/third_party/lua5.3
 
 PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libgsl-dev
           libcerf-dev libopenblas-dev liblapack-dev dpkg-dev python3 gnuplot-nox
-          clang libclang-rt-14-dev libopenmpi-dev openmpi-bin)
+          clang libclang-rt-14-dev libopenmpi-dev openmpi-bin libpugixml-dev libhdf5-dev)
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

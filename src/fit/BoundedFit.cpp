@@ -2,6 +2,7 @@
 
 #include "fit/Profile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,7 +14,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // |dx/du| at or below this fraction of its largest value marks a variable
-// on its bound: within about 5e-9 of the bound for one bound, 2.5e-9 (b - a)
+// at its bound: within about 5e-9 of the bound for one bound, 2.5e-9 (b - a)
 // for two.
 constexpr double kOnBound = 1e-4;
 
@@ -27,50 +28,86 @@ bool AnyBound(const std::vector<CBoundTransform>& bounds) {
     return false;
 }
 
+// The distance of x from the nearer of the bounds that apply.
+double DistanceFromBound(const CBoundTransform& t, double x) {
+    double distance = kInf;
+    if (t.kind == BoundKind::Lower || t.kind == BoundKind::Both) distance = x - t.lower;
+    if (t.kind == BoundKind::Upper || t.kind == BoundKind::Both)
+        distance = std::min(distance, t.upper - x);
+    return distance;
+}
+
 } // namespace
 
 CLmResult FitLevenbergMarquardtBounded(const ResidualFunction& residuals,
-                                       const CVector<double>& start,
-                                       const std::vector<CBoundTransform>& bounds, int n,
-                                       int itmax) {
-    const int m = start.size();
-    if (!AnyBound(bounds) || static_cast<int>(bounds.size()) != m)
-        return FitLevenbergMarquardt(residuals, start, n, itmax);
+                                       const std::vector<double>& start,
+                                       const std::vector<CBoundTransform>& bounds, int n, int itmax,
+                                       const CBoundedLmHooks& hooks) {
+    const int m = static_cast<int>(start.size());
+    if (!AnyBound(bounds) || static_cast<int>(bounds.size()) != m) {
+        CLmHooks plain;
+        plain.onIteration = hooks.onIteration;
+        CLmResult result = FitLevenbergMarquardt(residuals, start, n, itmax, plain);
+        result.atBound.assign(m, false);
+        return result;
+    }
 
-    CVector<double> internalStart;
+    std::vector<double> internalStart(m);
     for (int j = 0; j < m; ++j)
-        internalStart.push_back(ToInternal(bounds[j], start[j]));
-    CVector<double> x;
-    x.assign(m, 0.0);
+        internalStart[j] = ToInternal(bounds[j], start[j]);
+    std::vector<double> x(m, 0.0);
     const ResidualFunction internal = [&](const double* u, double* r) {
         for (int j = 0; j < m; ++j)
             x[j] = ToExternal(bounds[j], u[j]);
         residuals(x.data(), r);
     };
-    CLmResult result = FitLevenbergMarquardt(internal, internalStart, n, itmax);
+    // At the bound: within nearBound of it, or dx/du about 0 there.
+    auto atBound = [&](int j, double u) {
+        const CBoundTransform& t = bounds[j];
+        if (t.kind == BoundKind::None) return false;
+        const double near =
+            j < static_cast<int>(hooks.nearBound.size()) ? std::fabs(hooks.nearBound[j]) : 0.0;
+        return DistanceFromBound(t, ToExternal(t, u)) <= near ||
+               std::fabs(ExternalDerivative(t, u)) <= kOnBound * MaximalDerivative(t);
+    };
+    CLmHooks internalHooks;
+    internalHooks.covarianceVariables = [&](const std::vector<double>& u) {
+        std::vector<bool> kept(m);
+        for (int j = 0; j < m; ++j)
+            kept[j] = !atBound(j, u[j]);
+        return kept;
+    };
+    if (hooks.onIteration)
+        internalHooks.onIteration = [&](const CLmIteration& step) {
+            CLmIteration outside = step;
+            for (int j = 0; j < m; ++j) {
+                outside.previous[j] = ToExternal(bounds[j], step.previous[j]);
+                outside.params[j] = ToExternal(bounds[j], step.params[j]);
+            }
+            hooks.onIteration(outside);
+        };
+    CLmResult result = FitLevenbergMarquardt(internal, internalStart, n, itmax, internalHooks);
+    result.atBound.assign(m, false);
     if (result.reason == kLmNotRun) {
         result.params = start;
         return result;
     }
 
-    // A variable pressed onto its bound has dx/du about 0 and an error that
-    // is rounding noise of C_u: counted as on the bound (derivative 0).
     std::vector<double> derivative(m);
     for (int j = 0; j < m; ++j) {
-        derivative[j] = ExternalDerivative(bounds[j], result.params[j]);
-        if (std::fabs(derivative[j]) <= kOnBound * MaximalDerivative(bounds[j]))
-            derivative[j] = 0.0;
+        result.atBound[j] = atBound(j, result.params[j]);
+        derivative[j] = result.atBound[j] ? 0.0 : ExternalDerivative(bounds[j], result.params[j]);
         result.params[j] = ToExternal(bounds[j], result.params[j]);
     }
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < m; ++j) {
-            double& c = result.covariance[i * m + j];
+            double& c = result.covariance[static_cast<size_t>(i) * m + j];
             c = derivative[i] == 0.0 || derivative[j] == 0.0 ? kNaN
                                                              : derivative[i] * c * derivative[j];
         }
     for (int j = 0; j < m; ++j) {
         if (bounds[j].kind == BoundKind::None) continue; // exactly the unbounded error
-        const double c = result.covariance[j * m + j];
+        const double c = result.covariance[static_cast<size_t>(j) * m + j];
         result.standardErrors[j] = c > 0.0 ? std::sqrt(c) : kNaN;
     }
     return result;
@@ -78,8 +115,9 @@ CLmResult FitLevenbergMarquardtBounded(const ResidualFunction& residuals,
 
 CProfileRanges ProfileBoundedFit(const ResidualFunction& residuals, const CLmResult& fit,
                                  const std::vector<CBoundTransform>& bounds,
-                                 const std::vector<double>& steps, int n, int itmax, double rise) {
-    const int m = fit.params.size();
+                                 const std::vector<double>& steps, int n, int itmax, double rise,
+                                 const std::vector<bool>& profiled) {
+    const int m = static_cast<int>(fit.params.size());
     CProfileRanges ranges;
     ranges.rise = rise;
     ranges.lower.assign(m, kNaN);
@@ -88,9 +126,8 @@ CProfileRanges ProfileBoundedFit(const ResidualFunction& residuals, const CLmRes
         static_cast<int>(bounds.size()) != m || static_cast<int>(steps.size()) != m)
         return ranges;
 
-    std::vector<double> best(fit.params.data(), fit.params.data() + m);
-    CVector<double> values;
-    values.assign(n, 0.0);
+    const std::vector<double>& best = fit.params;
+    std::vector<double> values(n, 0.0);
     // The minimum of |f|^2 over the variables other than `fixed`, from x.
     const ConditionalMinimiser minimise = [&](int fixed, std::vector<double>& x) {
         if (m == 1) {
@@ -101,7 +138,7 @@ CProfileRanges ProfileBoundedFit(const ResidualFunction& residuals, const CLmRes
                 sum += values[i] * values[i];
             return sum;
         }
-        CVector<double> start;
+        std::vector<double> start;
         std::vector<CBoundTransform> others;
         for (int j = 0; j < m; ++j)
             if (j != fixed) {
@@ -122,6 +159,7 @@ CProfileRanges ProfileBoundedFit(const ResidualFunction& residuals, const CLmRes
     };
 
     for (int k = 0; k < m; ++k) {
+        if (!profiled.empty() && !profiled[k]) continue;
         CProfileSettings settings;
         settings.rise = rise;
         settings.step = steps[k];

@@ -7,48 +7,55 @@
 // covariance D C_u D (D = diag dx/du at the fitted u), so the errors are
 // those of the Jacobian in x.  A variable without bounds that apply is
 // fitted exactly as by FitLevenbergMarquardt (when no variable has bounds
-// that is what runs).  A variable that ends on a bound (|dx/du| at most 1e-4
-// of its largest value: within about 5e-9 of a single bound, 2.5e-9 (b - a)
-// of either of two) gets a NaN error and NaN covariance entries: there C_u
-// is rounding noise, and the curvature at a bound says nothing of the range
-// the data allow, which its profile does.
+// that is what runs).
+//
+// Variables at a bound.  A variable that ends at a bound, or within its
+// `nearBound` distance of one (the fit variable's step), or where |dx/du| is
+// at most 1e-4 of its largest value (within about 5e-9 of a single bound,
+// 2.5e-9 (b - a) of either of two), is "at the bound": it gets a NaN error
+// and NaN covariance entries, and the covariance of the others is computed
+// with it held where it is, from the Jacobian's other columns.  At a bound
+// chi^2 need not be flat (the data may pull beyond it), dx/du is small or 0,
+// and C_u in its direction is rounding noise that would leak into every
+// correlated error; held, it leaves the others' errors those of the
+// conditional fit, which do not depend on how close to the bound the fit
+// happened to stop.  Its own range is what its profile shows.
 #pragma once
 
 #include "fit/BoundTransform.h"
+#include "fit/FitResult.h"
 #include "fit/LevenbergMarquardt.h"
 
+#include <functional>
 #include <vector>
 
 namespace tessarin {
 
-// The fit from `start` (m values, each within its transform's bounds: the
-// caller refuses others; a value outside is taken to the nearest bound).
-CLmResult FitLevenbergMarquardtBounded(const ResidualFunction& residuals,
-                                       const CVector<double>& start,
-                                       const std::vector<CBoundTransform>& bounds, int n,
-                                       int itmax);
-
-// The interval of each variable in which the profile chi^2 (the minimum of
-// |f|^2 over the other variables, by FitLevenbergMarquardtBounded with itmax
-// iterations) stays below the fit's chi^2 + rise (fit/Profile.h).
-struct CProfileRanges {
-    double rise = 0.0;
-    // Per variable: the crossing; the bound when chi^2 stays below the rise
-    // all the way to it; -inf (lower) or +inf (upper) when no crossing was
-    // found within the search's steps; NaN when the profile could not run.
-    std::vector<double> lower, upper;
-    long evaluations = 0; // calls of the residual function
-    // A point with a lower chi^2 than the fit's was met on the way: the fit
-    // had not found the minimum.
-    bool lowerMinimumFound = false;
-    double lowerMinimum = 0.0;
+// What the bounded fit adds to a plain one: per variable the distance from a
+// bound within which it counts as at the bound (empty: 0 for all), and a
+// call after every accepted step with the points in the user's coordinates.
+struct CBoundedLmHooks {
+    std::vector<double> nearBound;
+    std::function<void(const CLmIteration&)> onIteration;
 };
 
-// The ranges around the fitted `fit` (its params and finalSumOfSquares; a
-// fit that did not run, or a non-finite chi^2, gives NaN ranges).  steps[k]
-// is the first step away from the fitted value of variable k (> 0).
+// The fit from `start` (m values, each within its transform's bounds: the
+// caller refuses others; a value outside is taken to the nearest bound).
+// result.atBound says which variables ended at a bound (all false when no
+// bound applies).
+CLmResult FitLevenbergMarquardtBounded(const ResidualFunction& residuals,
+                                       const std::vector<double>& start,
+                                       const std::vector<CBoundTransform>& bounds, int n, int itmax,
+                                       const CBoundedLmHooks& hooks = {});
+
+// The interval of each chosen variable in which the profile chi^2 (the
+// minimum of |f|^2 over the other variables, by FitLevenbergMarquardtBounded
+// with itmax iterations) stays below the fit's chi^2 + rise
+// (fit/Profile.h).  `profiled` says which variables (empty: all); the others
+// get NaN ends.
 CProfileRanges ProfileBoundedFit(const ResidualFunction& residuals, const CLmResult& fit,
                                  const std::vector<CBoundTransform>& bounds,
-                                 const std::vector<double>& steps, int n, int itmax, double rise);
+                                 const std::vector<double>& steps, int n, int itmax, double rise,
+                                 const std::vector<bool>& profiled = {});
 
 } // namespace tessarin

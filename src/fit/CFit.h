@@ -4,13 +4,12 @@
 // `CFit` leaves the error to a derived class: `CCallableFit` calls the
 // callables its owner installs (the script installs calls of its error
 // function); tests derive their own with a plain C++ function.  Nothing in
-// this folder knows of the interpreter.
+// this folder knows of the interpreter, and this header needs nothing but
+// the standard library.
 //
-// There is one fit problem per run, in the run's context
+// There is one fit problem per script run, in the run's context
 // (script/ScriptContext.h), reset before each script.
 #pragma once
-
-#include "base/CVector.h"
 
 #include <functional>
 #include <string>
@@ -18,16 +17,24 @@
 
 namespace tessarin {
 
-// One fit variable: its current value, the simplex step, the bounds and an
-// optional name.  The step matters only to the simplex search; every
-// minimiser keeps to the bounds (each in its own way: see its header).
+// One fit variable: its current value, the simplex step, the bounds, an
+// optional name and whether it is held fixed.  The step is the simplex's
+// first move in this coordinate, the spread of the sampler's start and the
+// distance from a bound within which a result counts as "at the bound"
+// (fit/Fitting.h).  Every minimiser keeps to the bounds, each in its own way
+// (see its header).  A fixed variable keeps its value: no minimiser moves
+// it, the sampler does not sample it, and it has no error.
 struct CFitVariable {
     double value = 0.0; // current value; the start value given by the script
     double step = 0.0;  // initial simplex step in this coordinate
     double upper = 1e10;
     double lower = -1e10;
-    std::string name; // "" for none; else unique among the fit's variables
+    std::string name;   // "" for none; else unique among the fit's variables
+    bool fixed = false; // held at value by every fit
 };
+
+// Which fit is running on a problem (fit/Fitting.h sets it while it runs).
+enum class FitStage { None, Simplex, LevenbergMarquardt, DifferentialEvolution, Sampler };
 
 class CFit {
 public:
@@ -37,22 +44,31 @@ public:
     virtual ~CFit() = default;
 
     // The error for the value fields of `variables` (the fit's own list).
-    virtual double Evaluate(const CVector<CFitVariable>& variables) = 0;
+    virtual double Evaluate(const std::vector<CFitVariable>& variables) = 0;
 
-    CVector<CFitVariable> variables; // in the order they were added
+    std::vector<CFitVariable> variables; // in the order they were added
 
-    // Simplex state (Simplex.h); m = variables.size() when it was built.
-    CVector<double> params;            // the current point, m coordinates
-    double lastError = 0.0;            // error of the latest simplex evaluation
-    CVector<CVector<double>> vertices; // m + 1 points of m coordinates
-    CVector<double> vertexErrors;      // the error at each vertex
-    CVector<double> sums;              // per coordinate, the sum over the vertices
-    bool restart = true;               // the next step builds a new simplex
-    bool simplexRunning = false;       // a simplex search is under way (FitApi.cpp)
-    bool lmRunning = false;            // a Levenberg-Marquardt fit is under way (FitApi.cpp)
-    bool deRunning = false;            // a differential evolution is under way (FitApi.cpp)
-    long evaluations = 0;              // calls of Evaluate by the simplex search (Simplex.h)
+    // Simplex state (Simplex.h) over the k free (not fixed) variables, in
+    // their order, when it was built.
+    std::vector<double> params;                // the current point, k coordinates
+    double lastError = 0.0;                    // error of the latest simplex evaluation
+    std::vector<std::vector<double>> vertices; // k + 1 points of k coordinates
+    std::vector<double> vertexErrors;          // the error at each vertex
+    std::vector<double> sums;                  // per coordinate, the sum over the vertices
+    bool restart = true;                       // the next step builds a new simplex
+    long evaluations = 0;                      // calls of Evaluate by the simplex search
+
+    FitStage stage = FitStage::None; // the fit that runs now (its error function may not
+                                     // change the variables or start another fit)
+
+    // The values and standard errors of the latest fit's result (m each, the
+    // errors NaN where unknown); empty when there is none for the current
+    // variable list.  The sampler starts around them.
+    std::vector<double> lastValues, lastErrors;
 };
+
+// The indices of the variables that are not fixed, in order.
+std::vector<int> FreeVariables(const std::vector<CFitVariable>& variables);
 
 // The error for the m parameters (the variables' values, in list order).
 using ScalarErrorFunction = std::function<double(const double* params, int m)>;
@@ -67,16 +83,20 @@ using AnyErrorFunction = std::function<bool(const double* params, int m, double*
 
 // A fit problem whose error is a set of callables: the scalar form for the
 // simplex search, the residual form for the Levenberg-Marquardt fit, either
-// form for the differential evolution.  They must be installed before a fit
-// runs; whatever they throw propagates.
+// form for the differential evolution and the sampler.  The ones a fit uses
+// must be installed before it runs; whatever they throw propagates.
 class CCallableFit : public CFit {
 public:
     // scalarError with the variables' values.
-    double Evaluate(const CVector<CFitVariable>& variables) override;
+    double Evaluate(const std::vector<CFitVariable>& variables) override;
 
     ScalarErrorFunction scalarError;
     VectorErrorFunction vectorError;
     AnyErrorFunction anyError;
+
+    // Installs all three from one function of n residuals (n >= 0): the
+    // scalar form is their sum of squares, the other two are the residuals.
+    void SetResiduals(const VectorErrorFunction& residuals, int n);
 };
 
 } // namespace tessarin

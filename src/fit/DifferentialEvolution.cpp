@@ -1,40 +1,17 @@
 #include "fit/DifferentialEvolution.h"
 
+#include "fit/RandomStream.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <random>
 
 namespace tessarin {
 
 namespace {
 
 constexpr int kMaxPopulation = 1000000;
-
-// The random numbers of one run, in the documented form.
-class CDeRandom {
-public:
-    explicit CDeRandom(std::uint64_t seed) : m_engine(seed) {}
-
-    double Uniform() { return static_cast<double>(m_engine() >> 11) * 0x1.0p-53; }
-
-    int Index(int count) {
-        const int i = static_cast<int>(Uniform() * count);
-        return i < count ? i : count - 1;
-    }
-
-    // An index below count that is none of the `taken` ones.
-    int IndexOtherThan(int count, const int* taken, int takenCount) {
-        for (;;) {
-            const int i = Index(count);
-            if (std::find(taken, taken + takenCount, i) == taken + takenCount) return i;
-        }
-    }
-
-private:
-    std::mt19937_64 m_engine;
-};
 
 double Finite(double value) {
     return std::isnan(value) ? std::numeric_limits<double>::infinity() : value;
@@ -117,7 +94,7 @@ CDeResult MinimiseDifferentialEvolutionBatch(const DeBatchObjective& objective,
     }
     const int np = settings.populationSize != 0 ? settings.populationSize : std::max(15, 10 * m);
 
-    CDeRandom random(settings.seed);
+    CRandomStream random(settings.seed);
     std::vector<std::vector<double>> population(np, std::vector<double>(m));
     for (int i = 0; i < np; ++i)
         for (int j = 0; j < m; ++j) {
@@ -212,12 +189,6 @@ MinimiseDifferentialEvolution(const DeObjective& objective, const std::vector<do
             values[i] = objective(points[i]);
     };
     return MinimiseDifferentialEvolutionBatch(inOrder, lower, upper, start, settings, progress);
-}
-
-void PrintDeProgress(std::FILE* out, const CDeProgress& progress) {
-    std::fprintf(out, "DE generation %d: best chi2 %.6g, %ld evaluations, %.2f s\n",
-                 progress.generation, progress.best, progress.evaluations, progress.elapsedSeconds);
-    std::fflush(out);
 }
 
 const char* DeReasonText(int reason) {

@@ -40,7 +40,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -128,11 +127,6 @@ CDeResult
 MinimiseDifferentialEvolution(const DeObjective& objective, const std::vector<double>& lower,
                               const std::vector<double>& upper, const std::vector<double>& start,
                               const CDeSettings& settings, const DeProgressCallback& progress = {});
-
-// The progress line of one generation:
-// "DE generation <g>: best chi2 <best>, <evaluations> evaluations, <seconds> s"
-// with the best value in %.6g and the seconds with two decimals.
-void PrintDeProgress(std::FILE* out, const CDeProgress& progress);
 
 // The short text of a DeReason for scripts: "invalid", "converged",
 // "generation limit".

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace tessarin {
 
@@ -32,10 +33,10 @@ using MatrixOwner = std::unique_ptr<gsl_matrix, MatrixDeleter>;
 // evaluation GSL asked for, and the counts.
 struct CallbackData {
     const ResidualFunction* residuals = nullptr;
-    CVector<double> params;     // m, scratch
-    CVector<double> values;     // n, scratch
-    CVector<double> lastParams; // m, the point of the latest EvaluateResiduals
-    CVector<double> lastValues; // n, its residuals
+    std::vector<double> params;     // m, scratch
+    std::vector<double> values;     // n, scratch
+    std::vector<double> lastParams; // m, the point of the latest EvaluateResiduals
+    std::vector<double> lastValues; // n, its residuals
     int evaluations = 0;
     int jacobians = 0;
 };
@@ -46,7 +47,8 @@ int EvaluateJacobian(const gsl_vector* x, void* data, gsl_matrix* J);
 double SumOfSquares(const gsl_vector* f);
 int ReasonAfterStep(int status, gsl_multifit_nlinear_workspace* w, double sumOfSquares);
 void FillStandardErrors(gsl_multifit_nlinear_workspace* w, int n, double sumOfSquares,
-                        CVector<double>& errors, CVector<double>& covariance);
+                        const std::vector<bool>& kept, std::vector<double>& errors,
+                        std::vector<double>& covariance);
 
 // call.values = f(call.params), counted.
 void Evaluate(CallbackData& call) {
@@ -73,15 +75,15 @@ int EvaluateResiduals(const gsl_vector* x, void* data, gsl_vector* f) {
 int EvaluateJacobian(const gsl_vector* x, void* data, gsl_matrix* J) {
     CallbackData& call = *static_cast<CallbackData*>(data);
     ++call.jacobians;
-    int m = call.params.size();
-    int n = call.values.size();
-    bool known = call.lastParams.size() == m;
+    const int m = static_cast<int>(call.params.size());
+    const int n = static_cast<int>(call.values.size());
+    bool known = static_cast<int>(call.lastParams.size()) == m;
     for (int j = 0; j < m; ++j) {
         call.params[j] = gsl_vector_get(x, j);
         known = known && call.params[j] == call.lastParams[j];
     }
     if (!known) Evaluate(call);
-    CVector<double> base = known ? call.lastValues : call.values;
+    const std::vector<double> base = known ? call.lastValues : call.values;
     for (int j = 0; j < m; ++j) {
         double xj = call.params[j];
         double h = xj == 0.0 ? kDifferenceStep : kDifferenceStep * std::fabs(xj);
@@ -115,45 +117,61 @@ int ReasonAfterStep(int status, gsl_multifit_nlinear_workspace* w, double sumOfS
     return 0;
 }
 
-// sqrt(diag((J^T J)^-1) * |f|^2 / (n - m)) with J at the current point, and
-// the whole matrix (J^T J)^-1 * |f|^2 / (n - m) (NaN when there is no
-// residual variance).
+// sqrt(diag((J_k^T J_k)^-1) * |f|^2 / (n - m)) with J_k the kept columns of
+// the Jacobian at the current point, and the whole matrix
+// (J_k^T J_k)^-1 * |f|^2 / (n - m) in the rows and columns of the kept
+// variables (NaN elsewhere, and throughout when there is no residual
+// variance).
 void FillStandardErrors(gsl_multifit_nlinear_workspace* w, int n, double sumOfSquares,
-                        CVector<double>& errors, CVector<double>& covariance) {
+                        const std::vector<bool>& kept, std::vector<double>& errors,
+                        std::vector<double>& covariance) {
     gsl_matrix* J = gsl_multifit_nlinear_jac(w);
-    int m = static_cast<int>(J->size2);
+    const int m = static_cast<int>(J->size2);
     errors.assign(m, kNaN);
-    covariance.assign(m * m, kNaN);
-    MatrixOwner inverse(gsl_matrix_alloc(m, m));
-    if (!inverse) throw std::bad_alloc(); // "out of memory" at the script boundary
+    covariance.assign(static_cast<size_t>(m) * m, kNaN);
+    std::vector<int> columns;
+    for (int j = 0; j < m; ++j)
+        if (kept.empty() || kept[j]) columns.push_back(j);
+    const int k = static_cast<int>(columns.size());
+    if (k == 0) return;
+    MatrixOwner part;
+    if (k < m) {
+        part.reset(gsl_matrix_alloc(J->size1, k));
+        if (!part) throw std::bad_alloc(); // "out of memory" at the script boundary
+        for (int c = 0; c < k; ++c) {
+            gsl_vector_const_view column = gsl_matrix_const_column(J, columns[c]);
+            gsl_matrix_set_col(part.get(), c, &column.vector);
+        }
+        J = part.get();
+    }
+    MatrixOwner inverse(gsl_matrix_alloc(k, k));
+    if (!inverse) throw std::bad_alloc();
     // epsrel 0: only exactly dependent columns are left out (their entries set to 0).
     if (gsl_multifit_nlinear_covar(J, 0.0, inverse.get()) != GSL_SUCCESS) return;
-    double variance = n > m ? sumOfSquares / (n - m) : kNaN;
-    for (int i = 0; i < m; ++i) {
-        double c = gsl_matrix_get(inverse.get(), i, i);
-        if (c > 0.0) errors[i] = std::sqrt(c * variance);
-        for (int j = 0; j < m; ++j)
-            covariance[i * m + j] = gsl_matrix_get(inverse.get(), i, j) * variance;
+    const double variance = n > m ? sumOfSquares / (n - m) : kNaN;
+    for (int a = 0; a < k; ++a) {
+        const double c = gsl_matrix_get(inverse.get(), a, a);
+        if (c > 0.0) errors[columns[a]] = std::sqrt(c * variance);
+        for (int b = 0; b < k; ++b)
+            covariance[static_cast<size_t>(columns[a]) * m + columns[b]] =
+                gsl_matrix_get(inverse.get(), a, b) * variance;
     }
 }
 
 } // namespace
 
-CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector<double>& start,
-                                int n, int itmax) {
-    int m = start.size();
+CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const std::vector<double>& start,
+                                int n, int itmax, const CLmHooks& hooks) {
+    const int m = static_cast<int>(start.size());
     CLmResult result;
     result.params = start;
     result.standardErrors.assign(m, kNaN);
-    result.covariance.assign(m * m, kNaN);
+    result.covariance.assign(static_cast<size_t>(m) * m, kNaN);
     result.residuals = n;
     if (m == 0 || n < m) {
-        std::fflush(stdout);
-        if (m == 0)
-            std::fprintf(stderr, "Levenberg-Marquardt: there are no fit variables\n");
-        else
-            std::fprintf(stderr, "Levenberg-Marquardt: cannot fit %d variables with %d residuals\n",
-                         m, n);
+        result.message = m == 0 ? "there are no fit variables"
+                                : "cannot fit " + std::to_string(m) + " variables with " +
+                                      std::to_string(n) + " residuals";
         result.initialSumOfSquares = result.finalSumOfSquares = kNaN;
         return result;
     }
@@ -178,7 +196,7 @@ CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector
     fdf.p = static_cast<size_t>(m);
     fdf.params = &call;
 
-    CVector<double> x0 = start;
+    std::vector<double> x0 = start;
     gsl_vector_view x0View = gsl_vector_view_array(x0.data(), static_cast<size_t>(m));
     int status = gsl_multifit_nlinear_init(&x0View.vector, &fdf, w);
     double sumOfSquares = SumOfSquares(w->f);
@@ -193,8 +211,10 @@ CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector
         reason = kLmSmallResidual;
     // The last point with finite residuals, kept for a fit that steps onto
     // a point where they are not (the model broke down there).
-    CVector<double> lastFinite = start;
+    std::vector<double> lastFinite = start;
     double lastFiniteSum = sumOfSquares;
+    CLmIteration step;
+    step.params = start;
     for (int k = 0; reason == 0 && k < itmax; ++k) {
         status = gsl_multifit_nlinear_iterate(w);
         sumOfSquares = SumOfSquares(w->f);
@@ -203,6 +223,16 @@ CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector
             for (int j = 0; j < m; ++j)
                 lastFinite[j] = gsl_vector_get(w->x, j);
             lastFiniteSum = sumOfSquares;
+        }
+        if (hooks.onIteration && status == GSL_SUCCESS) {
+            step.previous.swap(step.params);
+            step.params.resize(m);
+            for (int j = 0; j < m; ++j)
+                step.params[j] = gsl_vector_get(w->x, j);
+            step.iteration = k + 1;
+            step.evaluations = call.evaluations;
+            step.sumOfSquares = sumOfSquares;
+            hooks.onIteration(step);
         }
     }
     if (reason == 0) reason = kLmIterationLimit;
@@ -218,43 +248,10 @@ CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector
     result.finalSumOfSquares = sumOfSquares;
     for (int j = 0; j < m; ++j)
         result.params[j] = gsl_vector_get(w->x, j);
-    FillStandardErrors(w, n, sumOfSquares, result.standardErrors, result.covariance);
+    const std::vector<bool> kept =
+        hooks.covarianceVariables ? hooks.covarianceVariables(result.params) : std::vector<bool>();
+    FillStandardErrors(w, n, sumOfSquares, kept, result.standardErrors, result.covariance);
     return result;
-}
-
-void PrintLmReport(std::FILE* out, const CLmResult& result, const CLmReportNotes& notes) {
-    // NaN prints as "nan" whatever its sign bit.
-    auto shown = [](double value) { return std::isnan(value) ? kNaN : value; };
-    auto name = [&notes](int i) {
-        return i < static_cast<int>(notes.names.size()) && !notes.names[i].empty()
-                   ? "  " + notes.names[i]
-                   : std::string();
-    };
-    const int m = result.params.size();
-    const char* rule = "===============================================\n";
-    std::fputs(rule, out);
-    std::fputs(" Levenberg Marquardt report\n", out);
-    std::fprintf(out, " initial ||e||_2: %f\n", shown(result.initialSumOfSquares));
-    std::fprintf(out, " final   ||e||_2: %f\n", shown(result.finalSumOfSquares));
-    std::fprintf(out, " final reason %i\n", result.reason);
-    std::fprintf(out, " func eval: %i\n", result.functionEvaluations);
-    std::fprintf(out, " jac eval:  %i\n", result.jacobianEvaluations);
-    for (int i = 0; i < m; ++i)
-        std::fprintf(out, "  var %i: %f +-%f%s\n", i, shown(result.params[i]),
-                     shown(result.standardErrors[i]), name(i).c_str());
-    const double chi2 = result.finalSumOfSquares;
-    const double reduced = result.residuals > m ? chi2 / (result.residuals - m) : kNaN;
-    std::fprintf(out, " chi2: %g\n", shown(chi2));
-    std::fprintf(out, " reduced chi2: %g (%d residuals, %d variables)\n", shown(reduced),
-                 result.residuals, m);
-    if (notes.profileRise > 0.0)
-        for (int i = 0; i < m && i < static_cast<int>(notes.profileLower.size()) &&
-                        i < static_cast<int>(notes.profileUpper.size());
-             ++i)
-            std::fprintf(out, "  var %i range: %f to %f (chi2 + %g)%s\n", i,
-                         shown(notes.profileLower[i]), shown(notes.profileUpper[i]),
-                         notes.profileRise, name(i).c_str());
-    std::fputs(rule, out);
 }
 
 const char* LmReasonText(int reason) {

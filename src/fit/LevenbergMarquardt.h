@@ -1,11 +1,7 @@
 // Least-squares fit by the Levenberg-Marquardt method (GSL's trust-region
-// nonlinear least squares), with a finite-difference Jacobian and no bounds,
-// and the report that vovu.fit.LM prints.
+// nonlinear least squares), with a finite-difference Jacobian and no bounds.
 #pragma once
 
-#include "base/CVector.h"
-
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,15 +27,40 @@ enum LmReason {
 };
 
 struct CLmResult {
-    double initialSumOfSquares = 0.0; // |f|^2 at the start values
-    double finalSumOfSquares = 0.0;   // |f|^2 at the fitted values
-    int reason = kLmNotRun;           // an LmReason
-    int functionEvaluations = 0;      // every call of the residual function
-    int jacobianEvaluations = 0;      // every finite-difference Jacobian
-    CVector<double> params;           // the fitted values (the start values if not run)
-    CVector<double> standardErrors;   // sqrt of the covariance diagonal
-    CVector<double> covariance;       // m x m, row-major; NaN where it cannot be computed
-    int residuals = 0;                // n
+    double initialSumOfSquares = 0.0;   // |f|^2 at the start values
+    double finalSumOfSquares = 0.0;     // |f|^2 at the fitted values
+    int reason = kLmNotRun;             // an LmReason
+    int functionEvaluations = 0;        // every call of the residual function
+    int jacobianEvaluations = 0;        // every finite-difference Jacobian
+    std::vector<double> params;         // the fitted values (the start values if not run)
+    std::vector<double> standardErrors; // sqrt of the covariance diagonal
+    std::vector<double> covariance;     // m x m, row-major; NaN where it cannot be computed
+    int residuals = 0;                  // n
+    std::string message;                // why the fit did not run ("" when it ran)
+    // Per variable, the bounded fit only (fit/BoundedFit.h): it ended at a
+    // bound; empty otherwise.
+    std::vector<bool> atBound;
+};
+
+// One accepted step of the fit.
+struct CLmIteration {
+    int iteration = 0;            // 1, 2, ...
+    int evaluations = 0;          // calls of the residual function so far
+    double sumOfSquares = 0.0;    // |f|^2 at the new point
+    std::vector<double> previous; // the point before the step
+    std::vector<double> params;   // the point after it
+};
+
+// What a caller may add to the fit: a call after every accepted step, and
+// the choice of the variables the covariance describes.
+struct CLmHooks {
+    std::function<void(const CLmIteration&)> onIteration;
+    // Called once with the fitted point: true for each variable the
+    // covariance keeps.  The covariance is then that of the kept variables
+    // with the others held at their values, (J_k^T J_k)^-1 |f|^2 / (n - m)
+    // with J_k the Jacobian's kept columns, and NaN in the rows and columns
+    // of the others.  Unset: all are kept.
+    std::function<std::vector<bool>(const std::vector<double>& params)> covarianceVariables;
 };
 
 // Minimises |f(p)|^2 over p, starting from `start` (m values), for a
@@ -67,30 +88,14 @@ struct CLmResult {
 // and NaN errors and covariance: the model broke down beyond it.
 //
 // With no variables (m = 0) or fewer residuals than variables the fit is not
-// run: a message goes to standard error, the residual function is never
-// called, and the result holds the start values, NaN sums and errors and
-// reason 0.  GSL's abort-on-error handler is switched off, and OpenBLAS,
-// where GSL's linear algebra runs, is set to one thread
-// (UseOneLibraryThread), so the result's last bits do not depend on the
-// core count.
-CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const CVector<double>& start,
-                                int n, int itmax);
-
-// What the report adds to the fit's own numbers.
-struct CLmReportNotes {
-    std::vector<std::string> names; // per variable; "" (or missing) for none
-    double profileRise = 0.0;       // > 0: print the profile ranges below
-    std::vector<double> profileLower, profileUpper;
-};
-
-// Writes the report: a line of 47 '=', " Levenberg Marquardt report", the
-// initial and final |f|^2 (as "||e||_2"), the reason, the evaluation counts,
-// one line "  var %i: %f +-%f" per variable (followed by two blanks and the
-// name for a named variable), " chi2: %g" (the final |f|^2) and
-// " reduced chi2: %g (%d residuals, %d variables)", with a profile one line
-// "  var %i range: %f to %f (chi2 + %g)" per variable (again with the name),
-// and the line of '=' again.  NaN values print as "nan".
-void PrintLmReport(std::FILE* out, const CLmResult& result, const CLmReportNotes& notes = {});
+// run: the residual function is never called, and the result holds the
+// start values, NaN sums and errors, reason 0 and the message "there are no
+// fit variables" or "cannot fit <m> variables with <n> residuals".  GSL's
+// abort-on-error handler is switched off, and OpenBLAS, where GSL's linear
+// algebra runs, is set to one thread (UseOneLibraryThread), so the result's
+// last bits do not depend on the core count.
+CLmResult FitLevenbergMarquardt(const ResidualFunction& residuals, const std::vector<double>& start,
+                                int n, int itmax, const CLmHooks& hooks = {});
 
 // The short text of an LmReason for scripts: "not run", "small gradient",
 // "small step", "iteration limit", "singular", "no reduction",

@@ -1,9 +1,10 @@
-// Fuzz target for the measured-data reader (ParseDataText, as used by
-// vovu.data.Read).  The first byte chooses the columns and the x quantity,
+// Fuzz target for the plain-text data reader (ParseDataText, as used by
+// vovu.data.Read for text files).  The first byte chooses the columns and the x quantity,
 // the rest is the file text.  Besides not crashing, a successful parse must
 // give rows of equal length with finite values, positive sigma and
 // non-negative resolution, and a failed one a message naming the file.
-#include "fit/DataFile.h"
+#include "data/ScanValues.h"
+#include "data/TextData.h"
 
 #include <cmath>
 #include <cstddef>
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         columns.resolution = (choice >> 7) ? 4 : 0;
     }
     const char* text = reinterpret_cast<const char*>(bytes + 1);
-    CMeasuredData data;
+    CRawScan data;
     std::string error;
     if (!ParseDataText(text, size - 1, "fuzz.dat", columns, &data, &error)) {
         Require(error.compare(0, 8, "fuzz.dat") == 0);

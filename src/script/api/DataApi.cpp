@@ -2,7 +2,7 @@
 
 #include "base/Constants.h"
 #include "base/Limits.h"
-#include "fit/DataFile.h"
+#include "data/ReadData.h"
 #include "fit/Residuals.h"
 #include "script/ApiHelpers.h"
 #include "script/ArrayArguments.h"
@@ -42,20 +42,76 @@ int CheckColumn(lua_State* L, int t, const char* name, int none, bool allowZero)
     return column;
 }
 
-struct CReadOptions {
-    CDataColumns columns;
-    XQuantity quantity = XQuantity::Qz;
-    const char* quantityName = "qz";
-    double energy = 0.0; // eV; 0: the current energy
-};
+// A value whose meaning depends on the file's format (a name, a number, a
+// flag), for the reader to check.
+COptionValue OptionValue(lua_State* L, int index) {
+    COptionValue value;
+    switch (lua_type(L, index)) {
+    case LUA_TNIL:
+    case LUA_TNONE:
+        return value;
+    case LUA_TSTRING:
+        value.kind = COptionValue::Kind::Text;
+        value.text = lua_tostring(L, index);
+        break;
+    case LUA_TNUMBER:
+        value.kind = COptionValue::Kind::Number;
+        value.number = lua_tonumber(L, index);
+        break;
+    case LUA_TBOOLEAN:
+        value.kind = COptionValue::Kind::Boolean;
+        value.flag = lua_toboolean(L, index) != 0;
+        break;
+    default:
+        value.kind = COptionValue::Kind::Other;
+        break;
+    }
+    value.shown = ValueText(L, index);
+    return value;
+}
 
-CReadOptions CheckReadOptions(lua_State* L, int arg) {
-    CReadOptions options;
+// A finite number from the option table's field on the stack top, else
+// "Read: <name> must be <rule>, got <value>".
+double FieldNumber(lua_State* L, const char* name, double lower, double upper, const char* unit) {
+    const double value = lua_tonumber(L, -1);
+    if (lua_type(L, -1) != LUA_TNUMBER || !(value >= lower) || !(value <= upper)) {
+        const std::string rule = "a finite number from " + ArgumentValueText(lower) + " to " +
+                                 ArgumentValueText(upper) + (*unit ? " " : "") + unit;
+        RaiseArgumentError(L, "Read", name, rule.c_str(), ValueText(L, -1));
+    }
+    return value;
+}
+
+// A choice among names, else "Read: <option> must be <names>, got <value>".
+template <typename T>
+void FieldChoice(lua_State* L, const char* option, const char* names,
+                 bool (*parse)(const std::string&, T*), T* out) {
+    if (lua_type(L, -1) != LUA_TSTRING || !parse(lua_tostring(L, -1), out))
+        RaiseArgumentError(L, "Read", option, names, ValueText(L, -1));
+}
+
+// The pair {a, b} at the stack top, finite with a <= b; false otherwise.
+bool Interval(lua_State* L, double* a, double* b) {
+    if (!lua_istable(L, -1) || luaL_len(L, -1) != 2) return false;
+    int ok1 = 0, ok2 = 0;
+    lua_rawgeti(L, -1, 1);
+    *a = lua_tonumberx(L, -1, &ok1);
+    lua_rawgeti(L, -2, 2);
+    *b = lua_tonumberx(L, -1, &ok2);
+    lua_pop(L, 2);
+    return ok1 && ok2 && std::isfinite(*a) && std::isfinite(*b) && *a <= *b;
+}
+
+CDataOptions CheckReadOptions(lua_State* L, int arg) {
+    CDataOptions options;
+    options.lightK0 = Sim(L).light.k0;
     if (lua_isnoneornil(L, arg)) return options;
     if (!lua_istable(L, arg))
         luaL_argerror(
             L, arg, lua_pushfstring(L, "table of options expected, got %s", luaL_typename(L, arg)));
-    static const char* const known[] = {"columns", "x", "energy", nullptr};
+    static const char* const known[] = {"columns", "x",     "energy",  "wavelength", "format",
+                                        "x_unit",  "scan",  "y",       "sigma",      "monitor",
+                                        "time",    "range", "exclude", nullptr};
     CheckKnownNames(L, arg, arg, "option", known);
 
     if (lua_getfield(L, arg, "columns") != LUA_TNIL) {
@@ -64,85 +120,130 @@ CReadOptions CheckReadOptions(lua_State* L, int arg) {
                 L, arg,
                 lua_pushfstring(L, "option columns must be a table, got %s", luaL_typename(L, -1)));
         const int t = lua_gettop(L);
-        static const char* const names[] = {"x", "y", "sigma", "resolution", nullptr};
+        static const char* const names[] = {"x",       "y",    "sigma", "resolution",
+                                            "monitor", "time", nullptr};
         CheckKnownNames(L, arg, t, "column", names);
+        options.columnsGiven = true;
         options.columns.x = CheckColumn(L, t, "x", 1, false);
         options.columns.y = CheckColumn(L, t, "y", 2, false);
         options.columns.sigma = CheckColumn(L, t, "sigma", 0, true);
         options.columns.resolution = CheckColumn(L, t, "resolution", 0, true);
+        options.columns.monitor = CheckColumn(L, t, "monitor", 0, true);
+        options.columns.time = CheckColumn(L, t, "time", 0, true);
     }
     lua_pop(L, 1);
 
-    if (lua_getfield(L, arg, "x") != LUA_TNIL) {
-        const char* name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-        if (!ParseXQuantity(name, &options.quantity))
-            RaiseArgumentError(L, "Read", "x", "\"qz\", \"theta\", \"2theta\" or \"energy\"",
+    const struct {
+        const char* name;
+        COptionValue* value;
+    } values[] = {{"x", &options.x},
+                  {"y", &options.y},
+                  {"sigma", &options.sigma},
+                  {"monitor", &options.monitor},
+                  {"time", &options.time}};
+    for (const auto& v : values) {
+        lua_getfield(L, arg, v.name);
+        *v.value = OptionValue(L, -1);
+        lua_pop(L, 1);
+    }
+
+    if (lua_getfield(L, arg, "energy") != LUA_TNIL)
+        options.energy = FieldNumber(L, "energy", limits::kMinEnergy, limits::kMaxEnergy, "eV");
+    lua_pop(L, 1);
+    if (lua_getfield(L, arg, "wavelength") != LUA_TNIL) {
+        if (options.energy > 0.0) luaL_error(L, "Read: give energy or wavelength, not both");
+        options.wavelength =
+            FieldNumber(L, "wavelength", constants::kHcEvAngstrom / limits::kMaxEnergy,
+                        constants::kHcEvAngstrom / limits::kMinEnergy, "Angstrom");
+    }
+    lua_pop(L, 1);
+    if (lua_getfield(L, arg, "format") != LUA_TNIL)
+        FieldChoice(L, "format", "\"text\", \"xrdml\", \"ras\", \"spec\" or \"hdf5\"",
+                    ParseDataFormat, &options.format);
+    lua_pop(L, 1);
+    if (lua_getfield(L, arg, "x_unit") != LUA_TNIL)
+        FieldChoice(L, "x_unit", "\"q\", \"theta\" or \"2theta\"", ParseAxisUnit, &options.xUnit);
+    lua_pop(L, 1);
+    if (lua_getfield(L, arg, "scan") != LUA_TNIL) {
+        const double scan = lua_tonumber(L, -1);
+        if (lua_type(L, -1) != LUA_TNUMBER || !(scan >= 1 && scan <= 1e9) ||
+            scan != std::floor(scan))
+            RaiseArgumentError(L, "Read", "scan", "a whole number from 1 to 1000000000",
                                ValueText(L, -1));
-        static const char* const quantityNames[] = {"qz", "theta", "2theta", "energy"};
-        options.quantityName = quantityNames[static_cast<int>(options.quantity)];
+        options.scan = static_cast<int>(scan);
     }
     lua_pop(L, 1);
-
-    if (lua_getfield(L, arg, "energy") != LUA_TNIL) {
-        options.energy = lua_tonumber(L, -1);
-        if (lua_type(L, -1) != LUA_TNUMBER || !(options.energy >= limits::kMinEnergy) ||
-            !(options.energy <= limits::kMaxEnergy)) {
-            const std::string rule = "a finite number from " +
-                                     ArgumentValueText(limits::kMinEnergy) + " to " +
-                                     ArgumentValueText(limits::kMaxEnergy) + " eV";
-            RaiseArgumentError(L, "Read", "energy", rule.c_str(), ValueText(L, -1));
+    if (lua_getfield(L, arg, "range") != LUA_TNIL) {
+        if (!Interval(L, &options.xMin, &options.xMax))
+            RaiseArgumentError(L, "Read", "range",
+                               "{x_min, x_max} of finite numbers, x_min <= x_max",
+                               ValueText(L, -1));
+        options.rangeGiven = true;
+    }
+    lua_pop(L, 1);
+    if (lua_getfield(L, arg, "exclude") != LUA_TNIL) {
+        if (!lua_istable(L, -1))
+            RaiseArgumentError(L, "Read", "exclude", "a list of intervals {a, b}",
+                               ValueText(L, -1));
+        const lua_Integer n = CheckArrayLength(L, arg, lua_gettop(L), "exclude");
+        for (lua_Integer i = 1; i <= n; ++i) {
+            lua_rawgeti(L, -1, i);
+            double a, b;
+            if (!Interval(L, &a, &b)) {
+                const std::string name = "exclude[" + std::to_string(i) + "]";
+                RaiseArgumentError(L, "Read", name.c_str(), "{a, b} of finite numbers, a <= b",
+                                   ValueText(L, -1));
+            }
+            options.exclude.emplace_back(a, b);
+            lua_pop(L, 1);
         }
     }
     lua_pop(L, 1);
     return options;
 }
 
-// Read(path [, options]): the columns of a measured data file.
+void SetArray(lua_State* L, const char* name, const std::vector<double>& values) {
+    if (values.empty()) return;
+    PushNumberArray(L, values);
+    lua_setfield(L, -2, name);
+}
+
+// Read(path [, options]): a measured scan from a data file.
 int Read(lua_State* L) {
     const std::string path = CheckText(L, 1, "Read", "path");
-    const CReadOptions options = CheckReadOptions(L, 2);
+    const CDataOptions options = CheckReadOptions(L, 2);
 
-    CMeasuredData data;
+    CDataSet data;
     std::string error;
-    if (!ReadDataFile(path, options.columns, &data, &error))
-        return luaL_error(L, "Read: %s", error.c_str());
+    if (!ReadData(path, options, &data, &error)) return luaL_error(L, "Read: %s", error.c_str());
 
-    std::vector<double> qz, qzResolution;
-    const bool angles =
-        options.quantity == XQuantity::Theta || options.quantity == XQuantity::TwoTheta;
-    const double k0 = options.energy > 0.0
-                          ? 2.0 * constants::kPi * options.energy / constants::kHcEvAngstrom
-                          : Sim(L).light.k0;
-    if (options.quantity != XQuantity::Energy &&
-        !ConvertToQz(data, options.quantity, k0, path, &qz, &qzResolution, &error))
-        return luaL_error(L, "Read: %s", error.c_str());
-
-    lua_createtable(L, 0, 8);
-    PushNumberArray(L, data.x);
-    lua_setfield(L, -2, "x");
-    PushNumberArray(L, data.y);
-    lua_setfield(L, -2, "y");
-    if (!data.sigma.empty()) {
-        PushNumberArray(L, data.sigma);
-        lua_setfield(L, -2, "sigma");
-    }
-    if (!data.resolution.empty()) {
-        PushNumberArray(L, data.resolution);
-        lua_setfield(L, -2, "resolution");
-    }
-    lua_pushstring(L, options.quantityName);
+    lua_createtable(L, 0, 12);
+    SetArray(L, "x", data.x);
+    SetArray(L, "y", data.y);
+    SetArray(L, "sigma", data.sigma);
+    SetArray(L, "resolution", data.resolution);
+    lua_pushstring(L, data.quantity.c_str());
     lua_setfield(L, -2, "quantity");
-    if (options.quantity != XQuantity::Energy) {
-        PushNumberArray(L, qz);
-        lua_setfield(L, -2, "qz");
-        if (!qzResolution.empty()) {
-            PushNumberArray(L, qzResolution);
-            lua_setfield(L, -2, "qz_resolution");
-        }
+    SetArray(L, "qz", data.qz);
+    SetArray(L, "qz_resolution", data.qzResolution);
+    SetArray(L, "angle", data.angle);
+    if (!data.axis.empty()) {
+        lua_pushstring(L, data.axis.c_str());
+        lua_setfield(L, -2, "axis");
     }
-    if (angles) {
-        lua_pushnumber(L, k0 * constants::kHcEvAngstrom / (2.0 * constants::kPi));
+    if (data.energy > 0.0) {
+        lua_pushnumber(L, data.energy);
         lua_setfield(L, -2, "energy");
+    }
+    if (data.fileWavelength > 0.0) {
+        lua_pushnumber(L, data.fileWavelength);
+        lua_setfield(L, -2, "wavelength");
+    }
+    if (data.selected) {
+        lua_pushinteger(L, data.kept);
+        lua_setfield(L, -2, "kept");
+        lua_pushinteger(L, data.total);
+        lua_setfield(L, -2, "total");
     }
     return 1;
 }

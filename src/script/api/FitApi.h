@@ -1,5 +1,6 @@
-// Script functions of vovu.fit: the fit problem (AddVariable,
-// SetErrorFunction, Clear) and the two minimisers (LM, Iterate).
+// Script functions of vovu.fit: the fit problem (AddVariable, SetFixed,
+// SetErrorFunction, Clear), the three minimisers (LM, Iterate, DE) and the
+// sampler of the posterior (MCMC), over the library's fits (fit/Fitting.h).
 #pragma once
 
 struct lua_State;

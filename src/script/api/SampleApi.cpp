@@ -7,18 +7,23 @@
 #include "atoms/Materials.h"
 #include "base/Complex.h"
 #include "base/Constants.h"
+#include "base/Error.h"
 #include "base/Limits.h"
 #include "engine/Builder.h"
 #include "engine/HomogeneousLayers.h"
 #include "engine/Model.h"
+#include "results/DepthProfile.h"
 #include "script/ApiHelpers.h"
+#include "script/ArrayArguments.h"
 #include "script/CalculationGuard.h"
 #include "script/ScriptContext.h"
 #include "setup/CSimulation.h"
 #include "setup/LayerList.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessarin::lua {
 
@@ -141,14 +146,67 @@ int GetOpticalConstants(lua_State* L) {
     return PushOpticalConstants(L, eps);
 }
 
+// GetProfile(z): delta, beta and the electron density (e/Angstrom^3) of the
+// current film at the depth z (Angstrom from its front face): three numbers
+// for a number, three arrays for an array of depths
+// (results/DepthProfile.h).  Averaging slabs calls factor functions: a
+// calculation.
+int GetProfile(lua_State* L) {
+    std::vector<double> depths;
+    const bool single = lua_type(L, 1) == LUA_TNUMBER;
+    if (single) {
+        depths.push_back(CheckFiniteNumber(L, 1, "GetProfile", "depth"));
+    } else {
+        if (!lua_istable(L, 1))
+            return luaL_argerror(L, 1,
+                                 lua_pushfstring(L, "depth or array of depths expected, got %s",
+                                                 luaL_typename(L, 1)));
+        depths = CheckNumberArray(L, 1);
+        for (size_t i = 0; i < depths.size(); ++i)
+            if (!std::isfinite(depths[i])) {
+                const std::string name = "depth[" + std::to_string(i + 1) + "]";
+                RaiseArgumentError(L, "GetProfile", name.c_str(), "a finite number", depths[i]);
+            }
+    }
+    CCalculationScope calculation(L, "run vovu.slab.GetProfile");
+    CDepthProfile profile;
+    bool ok = false;
+    std::string materialError; // a material outside its element data: a script error
+    {
+        const std::shared_ptr<const CModel> model = FrozenModel(Context(L));
+        try {
+            ok = BuildDepthProfile(*model, Sim(L).light, &profile);
+        } catch (const CError& e) {
+            materialError = e.Message();
+            while (!materialError.empty() && materialError.back() == '\n')
+                materialError.pop_back();
+        }
+    }
+    if (!materialError.empty()) return luaL_error(L, "%s", materialError.c_str());
+    if (!ok) return luaL_error(L, "%s", kCouldNotInterpret);
+    const double k0 = Sim(L).light.k0;
+    std::vector<double> delta(depths.size()), beta(depths.size()), rho(depths.size());
+    for (size_t i = 0; i < depths.size(); ++i)
+        ProfileValues(profile.Epsilon(depths[i]), k0, &delta[i], &beta[i], &rho[i]);
+    if (single) {
+        lua_pushnumber(L, delta[0]);
+        lua_pushnumber(L, beta[0]);
+        lua_pushnumber(L, rho[0]);
+        return 3;
+    }
+    PushNumberArray(L, delta);
+    PushNumberArray(L, beta);
+    PushNumberArray(L, rho);
+    return 3;
+}
+
 } // namespace
 
 void OpenSampleApi(lua_State* L) {
-    static const luaL_Reg slab[] = {{"SetSubstrate", SetSubstrate},
-                                    {"CreateMaterial", CreateMaterial},
-                                    {"SetRoughness", SetRoughness},
-                                    {"GetOpticalConstants", GetOpticalConstants},
-                                    {nullptr, nullptr}};
+    static const luaL_Reg slab[] = {
+        {"SetSubstrate", SetSubstrate}, {"CreateMaterial", CreateMaterial},
+        {"SetRoughness", SetRoughness}, {"GetOpticalConstants", GetOpticalConstants},
+        {"GetProfile", GetProfile},     {nullptr, nullptr}};
     AddApiFunctions(L, "slab", slab);
 }
 

@@ -53,8 +53,8 @@ CDataSet Draw(std::mt19937_64& random) {
 const std::vector<CBoundTransform> kBounds = {
     MakeBoundTransform(0, 20), MakeBoundTransform(0, INFINITY), MakeBoundTransform(-5, 5)};
 
-CVector<double> Start() {
-    CVector<double> start;
+std::vector<double> Start() {
+    std::vector<double> start;
     start.push_back(3.0);
     start.push_back(0.5);
     start.push_back(0.0);

@@ -45,7 +45,9 @@ end
 -- of b too: there b stays at b + beta, chi2 - min = S da^2 + 2 Sx beta da +
 -- Sxx beta^2 (the weighted sums are the Hessian's halves), and the lower end
 -- of a is the lower root of that equal to 1.  Above the best a it is
--- a + sqrt(va), as without the bound.
+-- a + sqrt(va), as without the bound.  b ends within its step (0.1) of the
+-- bound, so it is reported at the bound, without an error, and the error of
+-- a is that with b held there: sqrt(reduced chi2 / S).
 vovu.fit.Clear()
 vovu.fit.AddVariable(0, 0.1, -100, 100, "a")
 vovu.fit.AddVariable(1, 0.1, 0, b + 0.1 * math.sqrt(vb), "b")
@@ -55,8 +57,8 @@ local reduced = chi2 / (n - 2)
 print("closed form:")
 print(string.format(" initial ||e||_2: %f", chi2Start))
 print(string.format(" final   ||e||_2: %f", chi2))
-print(string.format("  var 0: %f +-%f  a", a, math.sqrt(va * reduced)))
-print(string.format("  var 1: %f +-%f  b", b, math.sqrt(vb * reduced)))
+print(string.format("  var 0: %f +-%f  a", a, math.sqrt(reduced / S)))
+print(string.format("  var 1: %f at bound  b", b))
 print(string.format(" chi2: %g", chi2))
 print(string.format(" reduced chi2: %g (%d residuals, 2 variables)", reduced, n))
 local beta = 0.1 * math.sqrt(vb)
@@ -66,3 +68,19 @@ print(string.format("  var 1 range: %f to %f (chi2 + 1)  b", b - math.sqrt(vb), 
 close("lower a at b's bound", result.profile.lower.a, aLower)
 close("upper b at the bound", result.profile.upper.b, b + 0.1 * math.sqrt(vb))
 close("lower b", result.profile.lower.b, b - math.sqrt(vb))
+print("at_bound", result.at_bound.a, result.at_bound.b, result.at_bound[2])
+close("error of a with b held", result.errors.a, math.sqrt(reduced / S))
+
+-- A list profiles only the named variables (by name or index from 0), with
+-- the rise given in it (1 unless given); the others have no range.
+for _, case in ipairs({{{"b", rise = 4}, 4}, {{1}, 1}}) do
+  vovu.fit.Clear()
+  vovu.fit.AddVariable(0, 0.1, -100, 100, "a")
+  vovu.fit.AddVariable(1, 0.1, -math.huge, math.huge, "b")
+  local listed = vovu.fit.LM(100, n, {profile = case[1], quiet = true})
+  local D = case[2]
+  print("listed: rise", listed.profile.rise, "range of a",
+        listed.profile.lower.a ~= listed.profile.lower.a and "nan" or listed.profile.lower.a)
+  close("listed: lower b", listed.profile.lower.b, b - math.sqrt(D * vb))
+  close("listed: upper b", listed.profile.upper[2], b + math.sqrt(D * vb))
+end

@@ -9,7 +9,8 @@
 -- 1. From a start at twice the thickness (350 A, roughness 3 A, scale 1)
 --    vovu.fit.LM alone ends in a side minimum (near the film's second
 --    harmonic, 375 A): some parameter lies more than 3 of its standard
---    errors from the truth and chi2 is far above the number of points.
+--    errors from the truth, or within its step of a bound, where it has no
+--    error, and chi2 is far above the number of points.
 --    vovu.fit.DE (seeded, with the LM polish) over the bounds from the same
 --    start recovers every parameter within 3 standard errors, with a reduced
 --    chi2 near 1.
@@ -25,18 +26,8 @@ local NAMES = {"thickness", "roughness", "scale"}
 local BOUNDS = {thickness = {100, 400}, roughness = {0, 15}, scale = {0.5, 1.5}}
 local COUNTS = 1e6
 
-vovu.light.SetEnergy(8047.8)
-vovu.slab.CreateMaterial("Si", "Si", 2.33, 0)
-vovu.slab.SetStructure("Ni")
-vovu.slab.SetSubstrate("Si")
-local qz = {}
-for i = 0, 54 do qz[#qz + 1] = 0.03 + 0.005 * i end
-
-local function model(p)
-  vovu.slab.CreateMaterial("Ni", "Ni", 8.9, p.thickness)
-  vovu.slab.SetRoughness("Ni", p.roughness)
-  return vovu.scan.Reflectivity(qz, {polarization = "S", scale = p.scale})
-end
+dofile("ni_on_si.lua.in")
+local qz, model = NiQz, NiOnSi
 local truth = model(TRUE)
 
 -- xorshift64 (Marsaglia) and Box-Muller: seeded Gaussian numbers.
@@ -78,8 +69,11 @@ data = noisyData(0x2545F4914F6CDD1D)
 variables(START)
 local lm = vovu.fit.LM(100, #qz, {quiet = true})
 local lmMisses = false
-for _, name in ipairs(NAMES) do lmMisses = lmMisses or offBy(lm, name) > 3 end
-print("LM alone from the start misses a parameter by more than 3 standard errors:", lmMisses)
+for _, name in ipairs(NAMES) do
+  lmMisses = lmMisses or lm.at_bound[name] or offBy(lm, name) > 3
+end
+print("LM alone from the start misses a parameter by more than 3 standard errors or at a bound:",
+      lmMisses)
 print("LM alone from the start ends with chi2 above 100 times the number of points:",
       lm.chi2 > 100 * #qz)
 

@@ -77,6 +77,7 @@ local all = {
   {"scan.Reflectivity", vovu.scan.Reflectivity, {0.1}},
   {"scan.Energies", vovu.scan.Energies, {8000}},
   {"slab.GetOpticalConstants", vovu.slab.GetOpticalConstants, "Avg"}, -- averages atoms
+  {"slab.GetProfile", vovu.slab.GetProfile, 0}, -- averages atoms
   {"fit.LM", vovu.fit.LM, 5, 1},
   {"fit.Iterate", vovu.fit.Iterate, 1},
   -- reading, and making new atoms, stays allowed

@@ -84,7 +84,7 @@ TEST(BoundedFit, ErrorsThroughTheJacobianMatchTheUnboundedFit) {
             r[i] = (p[0] + p[1] * x - (2.0 - 0.4 * x + 0.1 * std::sin(2.0 * i))) / sigma;
         }
     };
-    CVector<double> start;
+    std::vector<double> start;
     start.push_back(0.0);
     start.push_back(0.0);
     const CLmResult free = FitLevenbergMarquardt(residuals, start, n, 100);
@@ -113,7 +113,7 @@ TEST(BoundedFit, NoBoundsIsTheUnboundedFitExactly) {
         for (int i = 0; i < 20; ++i)
             r[i] = p[0] * std::exp(-p[1] * i) - 3 * std::exp(-0.25 * i) + 0.01 * std::cos(i);
     };
-    CVector<double> start;
+    std::vector<double> start;
     start.push_back(1.0);
     start.push_back(0.1);
     const CLmResult free = FitLevenbergMarquardt(residuals, start, 20, 100);
@@ -140,7 +140,7 @@ TEST(BoundedFit, MinimumBeyondTheBound) {
         r[2] = 0.5 * (p[0] - p[1]);
         r[3] = 0.1;
     };
-    CVector<double> start;
+    std::vector<double> start;
     start.push_back(1.0);
     start.push_back(0.0);
     const CLmResult result = FitLevenbergMarquardtBounded(

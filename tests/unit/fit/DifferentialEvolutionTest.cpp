@@ -68,7 +68,7 @@ TEST(DifferentialEvolution, LeavesTheSideMinimaWhereALocalFitStays) {
             s += v * v;
         return s;
     };
-    CVector<double> start;
+    std::vector<double> start;
     start.push_back(1.0);
     start.push_back(1.5);
     const CLmResult local = FitLevenbergMarquardt(residuals, start, n, 200);

@@ -12,8 +12,8 @@ using namespace tessarin;
 
 namespace {
 
-CVector<double> Start(std::initializer_list<double> values) {
-    CVector<double> start;
+std::vector<double> Start(std::initializer_list<double> values) {
+    std::vector<double> start;
     for (double v : values)
         start.push_back(v);
     return start;
@@ -205,18 +205,19 @@ TEST(LevenbergMarquardt, RefusesTooFewResidualsWithoutCalling) {
         const char* message;
     };
     const Case cases[] = {
-        {{1, 2, 3}, 2, "Levenberg-Marquardt: cannot fit 3 variables with 2 residuals\n"},
-        {{}, 4, "Levenberg-Marquardt: there are no fit variables\n"},
+        {{1, 2, 3}, 2, "cannot fit 3 variables with 2 residuals"},
+        {{}, 4, "there are no fit variables"},
     };
     for (const Case& c : cases) {
         int calls = 0;
         ResidualFunction residuals = [&calls](const double*, double*) { ++calls; };
         testing::internal::CaptureStderr();
         CLmResult result = FitLevenbergMarquardt(residuals, Start(c.start), c.n, 10);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the library prints nothing";
+        EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(result.reason, kLmNotRun);
-        EXPECT_EQ(result.params.size(), static_cast<int>(c.start.size()));
+        EXPECT_EQ(result.params.size(), c.start.size());
         EXPECT_TRUE(std::isnan(result.finalSumOfSquares));
     }
 }

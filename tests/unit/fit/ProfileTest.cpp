@@ -101,7 +101,7 @@ TEST(Profile, WithTheLevenbergMarquardtFitAsTheLocalMinimiser) {
             }
             r[3] = offset;
         };
-        CVector<double> start;
+        std::vector<double> start;
         start.push_back(x[a]);
         start.push_back(x[b]);
         const CLmResult fit = FitLevenbergMarquardt(residuals, start, 4, 100);

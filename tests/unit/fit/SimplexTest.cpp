@@ -19,7 +19,7 @@ class CFunctionFit : public CFit {
 public:
     explicit CFunctionFit(ErrorFunction error) : m_error(error) {}
 
-    double Evaluate(const CVector<CFitVariable>& fitVariables) override {
+    double Evaluate(const std::vector<CFitVariable>& fitVariables) override {
         Point x;
         for (const CFitVariable& variable : fitVariables)
             x.push_back(variable.value);

@@ -1,12 +1,8 @@
-#include "fit/DataFile.h"
-#include "setup/ReflectionGeometry.h"
+#include "data/TextData.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace tessarin;
@@ -32,7 +28,7 @@ struct GoodCase {
     std::vector<int> lines;
 };
 
-TEST(DataFile, ReadsTheFormatsUsersWrite) {
+TEST(TextData, ReadsTheFormatsUsersWrite) {
     const CDataColumns automatic;
     const GoodCase cases[] = {
         {"blank-separated pairs",
@@ -68,6 +64,16 @@ TEST(DataFile, ReadsTheFormatsUsersWrite) {
          {},
          {5, 7}},
         {"csv header", "q,R,dR\n1,2,3\n", automatic, {1}, {2}, {3}, {}, {2}},
+        // Instruments start their comment lines with ';', '!' or '%'; such a
+        // line is skipped after the first data line too.
+        {"comment lines of instruments",
+         "; XRR scan\n! 2theta counts\n% sample S12\n1 2\n  ; attenuator out\n!\n%x\n3 4\n",
+         automatic,
+         {1, 3},
+         {2, 4},
+         {},
+         {},
+         {4, 8}},
         // A comma between digits separates fields in a line of one word
         // (nothing but commas separate its fields).
         {"commas between digits, no blanks",
@@ -124,7 +130,7 @@ TEST(DataFile, ReadsTheFormatsUsersWrite) {
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CMeasuredData data;
+        CRawScan data;
         std::string error;
         ASSERT_TRUE(ParseDataText(c.text.data(), c.text.size(), "t.dat", c.columns, &data, &error))
             << error;
@@ -142,7 +148,7 @@ struct BadCase {
     const char* message;
 };
 
-TEST(DataFile, BadLinesNameFileAndLine) {
+TEST(TextData, BadLinesNameFileAndLine) {
     const CDataColumns automatic;
     const BadCase cases[] = {
         {"1 2\n3\n", automatic, "t.dat:2: 1 field, but the first data line (line 1) has 2"},
@@ -198,7 +204,7 @@ TEST(DataFile, BadLinesNameFileAndLine) {
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
-        CMeasuredData data;
+        CRawScan data;
         std::string error;
         EXPECT_FALSE(
             ParseDataText(c.text.data(), c.text.size(), "t.dat", c.columns, &data, &error));
@@ -206,11 +212,39 @@ TEST(DataFile, BadLinesNameFileAndLine) {
     }
 }
 
-TEST(DataFile, FieldAndRowLimits) {
+// The monitor and counting-time columns are read only when chosen, and must
+// be positive.
+TEST(TextData, MonitorAndTimeColumns) {
+    CDataColumns columns = Choose(1, 2, 0, 0);
+    columns.monitor = 4;
+    columns.time = 3;
+    const std::string text = "2theta counts seconds monitor\n0.2 1551 0.5 1e5\n0.3 1000 1 99870\n";
+    CRawScan data;
+    std::string error;
+    ASSERT_TRUE(ParseDataText(text.data(), text.size(), "t.dat", columns, &data, &error)) << error;
+    EXPECT_EQ(data.monitor, (Values{1e5, 99870}));
+    EXPECT_EQ(data.time, (Values{0.5, 1}));
+    EXPECT_EQ(data.y, (Values{1551, 1000}));
+
+    const struct {
+        std::string text;
+        const char* message;
+    } bad[] = {{"1 2 0.5 0\n", "t.dat:1: monitor '0' (field 4) is not positive"},
+               {"1 2 -1 5\n", "t.dat:1: time '-1' (field 3) is not positive"},
+               {"1 2 x 5\n", "t.dat:1: field 3 'x' is not a number"},
+               {"1 2 3\n", "t.dat:1: column 4 is chosen for monitor, but the line has 3 fields"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(ParseDataText(c.text.data(), c.text.size(), "t.dat", columns, &data, &error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(TextData, FieldAndRowLimits) {
     std::string wide = "1";
     for (int i = 1; i <= limits::kMaxDataFields; ++i)
         wide += " 1";
-    CMeasuredData data;
+    CRawScan data;
     std::string error;
     EXPECT_FALSE(
         ParseDataText(wide.data(), wide.size(), "t.dat", Choose(1, 2, 0, 0), &data, &error));
@@ -225,111 +259,6 @@ TEST(DataFile, FieldAndRowLimits) {
     rows += "1 2\n";
     EXPECT_FALSE(ParseDataText(rows.data(), rows.size(), "t.dat", CDataColumns(), &data, &error));
     EXPECT_EQ(error, "t.dat: more than 2000000 data lines");
-}
-
-// A temporary file that is removed with the object.
-class CTempFile {
-public:
-    CTempFile() {
-        char name[] = "/tmp/datafile-test-XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        close(fd);
-        path = name;
-    }
-    ~CTempFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
-TEST(DataFile, ReadsFilesAndRefusesWhatIsNoDataFile) {
-    CTempFile file;
-    {
-        std::FILE* f = std::fopen(file.path.c_str(), "w");
-        std::fputs("q R\n1 2\n3 x\n", f);
-        std::fclose(f);
-    }
-    CMeasuredData data;
-    std::string error;
-    EXPECT_FALSE(ReadDataFile(file.path, CDataColumns(), &data, &error));
-    EXPECT_EQ(error, file.path + ":3: field 2 'x' is not a number");
-
-    EXPECT_FALSE(ReadDataFile("/nonexistent-folder/r.dat", CDataColumns(), &data, &error));
-    EXPECT_EQ(error, "/nonexistent-folder/r.dat: cannot open (No such file or directory)");
-    EXPECT_FALSE(ReadDataFile("/tmp", CDataColumns(), &data, &error));
-    EXPECT_EQ(error, "/tmp: cannot read (Is a directory)");
-
-    // One byte over the size limit (a sparse file: nothing is written).
-    ASSERT_EQ(truncate(file.path.c_str(), static_cast<off_t>(limits::kMaxDataFileBytes) + 1), 0);
-    EXPECT_FALSE(ReadDataFile(file.path, CDataColumns(), &data, &error));
-    EXPECT_EQ(error, file.path + ": larger than 64 MiB");
-}
-
-// The angle columns against the program's own specular geometry: the
-// glancing angle theta is the polar angle 90 + theta of light from above.
-TEST(DataFile, AnglesToQz) {
-    const double k0 = 2.0 * M_PI / 1.5406; // Cu K alpha
-    CMeasuredData data;
-    data.x = {0.0, 0.3, 1.0, 4.5, 30.0, 89.0};
-    data.resolution = {0.01, 0.01, 0.02, 0.0, 0.05, 0.01};
-    data.lines = {1, 2, 3, 4, 5, 6};
-    data.y.assign(data.x.size(), 1.0);
-    CMeasuredData twoTheta = data;
-    for (double& x : twoTheta.x)
-        x *= 2.0;
-    for (double& r : twoTheta.resolution)
-        r *= 2.0;
-    std::vector<double> qz, dq, qz2, dq2;
-    std::string error;
-    ASSERT_TRUE(ConvertToQz(data, XQuantity::Theta, k0, "t.dat", &qz, &dq, &error)) << error;
-    ASSERT_TRUE(ConvertToQz(twoTheta, XQuantity::TwoTheta, k0, "t.dat", &qz2, &dq2, &error))
-        << error;
-    for (size_t i = 0; i < data.x.size(); ++i) {
-        const double expected = ThetaToQz(90.0 + data.x[i], k0);
-        EXPECT_NEAR(qz[i], expected, 1e-12 * k0) << data.x[i];
-        EXPECT_NEAR(qz2[i], expected, 1e-12 * k0) << data.x[i];
-        // The resolution by the slope of q_z(theta), from a central difference.
-        const double h = 1e-4;
-        const double slope =
-            (ThetaToQz(90.0 + data.x[i] + h, k0) - ThetaToQz(90.0 + data.x[i] - h, k0)) / (2 * h);
-        EXPECT_NEAR(dq[i], slope * data.resolution[i], 1e-7 * k0) << data.x[i];
-        EXPECT_NEAR(dq2[i], dq[i], 1e-12 * k0) << data.x[i];
-    }
-
-    // q_z columns are copied; energies have no q_z; angles beyond 90 degrees
-    // (theta) or 180 degrees (2theta) name their line.
-    ASSERT_TRUE(ConvertToQz(data, XQuantity::Qz, k0, "t.dat", &qz, &dq, &error));
-    EXPECT_EQ(qz, data.x);
-    EXPECT_EQ(dq, data.resolution);
-    EXPECT_FALSE(ConvertToQz(data, XQuantity::Energy, k0, "t.dat", &qz, &dq, &error));
-    EXPECT_EQ(error, "t.dat: an energy scan has no q_z");
-    data.x[4] = 91.0;
-    EXPECT_FALSE(ConvertToQz(data, XQuantity::Theta, k0, "t.dat", &qz, &dq, &error));
-    EXPECT_EQ(error, "t.dat:5: theta 91 is outside -90 ... 90 degrees");
-    EXPECT_TRUE(ConvertToQz(data, XQuantity::TwoTheta, k0, "t.dat", &qz, &dq, &error));
-    data.x[2] = -180.5;
-    EXPECT_FALSE(ConvertToQz(data, XQuantity::TwoTheta, k0, "t.dat", &qz, &dq, &error));
-    EXPECT_EQ(error, "t.dat:3: 2theta -180.5 is outside -180 ... 180 degrees");
-}
-
-TEST(DataFile, QuantityNames) {
-    const struct {
-        const char* name;
-        bool known;
-        XQuantity quantity;
-    } cases[] = {{"qz", true, XQuantity::Qz},
-                 {"theta", true, XQuantity::Theta},
-                 {"2theta", true, XQuantity::TwoTheta},
-                 {"energy", true, XQuantity::Energy},
-                 {"Qz", false, XQuantity::Qz},
-                 {"q", false, XQuantity::Qz},
-                 {"", false, XQuantity::Qz}};
-    for (const auto& c : cases) {
-        XQuantity q = XQuantity::Qz;
-        EXPECT_EQ(ParseXQuantity(c.name, &q), c.known) << c.name;
-        if (c.known) {
-            EXPECT_EQ(q, c.quantity) << c.name;
-        }
-    }
 }
 
 } // namespace

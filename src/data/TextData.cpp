@@ -1,14 +1,10 @@
-#include "fit/DataFile.h"
+#include "data/TextData.h"
 
-#include "base/Constants.h"
+#include "data/TextInput.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace tessarin {
 
@@ -16,40 +12,6 @@ namespace {
 
 std::string Fields(size_t n) {
     return std::to_string(n) + (n == 1 ? " field" : " fields");
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-// A field as it may be shown in a message: at most 24 characters, anything
-// unprintable as '?'.
-std::string Quote(std::string_view field) {
-    std::string text;
-    for (size_t i = 0; i < field.size() && i < 24; ++i) {
-        const unsigned char c = static_cast<unsigned char>(field[i]);
-        text += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
-    }
-    if (field.size() > 24) text += "...";
-    return "'" + text + "'";
-}
-
-enum class NumberStatus { Ok, NotANumber, NotFinite, OutOfRange };
-
-// A decimal number filling the whole field: optional sign, digits with an
-// optional point, optional exponent.
-NumberStatus ParseNumber(std::string_view field, double* value) {
-    const char* begin = field.data();
-    const char* end = begin + field.size();
-    if (begin != end && *begin == '+') {
-        ++begin;
-        if (begin != end && (*begin == '+' || *begin == '-')) return NumberStatus::NotANumber;
-    }
-    const auto [ptr, ec] = std::from_chars(begin, end, *value, std::chars_format::general);
-    if (ec == std::errc::invalid_argument || ptr != end) return NumberStatus::NotANumber;
-    if (ec == std::errc::result_out_of_range) return NumberStatus::OutOfRange;
-    if (!std::isfinite(*value)) return NumberStatus::NotFinite;
-    return NumberStatus::Ok;
 }
 
 // Splits one line (without its line end and comment) into fields; false with
@@ -150,7 +112,9 @@ bool ResolveColumns(const CDataColumns& choice, int fields, CDataColumns* resolv
     } chosen[] = {{"x", resolved->x},
                   {"y", resolved->y},
                   {"sigma", resolved->sigma},
-                  {"resolution", resolved->resolution}};
+                  {"resolution", resolved->resolution},
+                  {"monitor", resolved->monitor},
+                  {"time", resolved->time}};
     for (const auto& c : chosen)
         if (c.column > fields) {
             *reason = "column " + std::to_string(c.column) + " is chosen for " + c.name +
@@ -166,12 +130,13 @@ bool ValidChoice(const CDataColumns& c) {
         return column >= 1 && column <= limits::kMaxDataFields;
     };
     return inRange(c.x, false) && inRange(c.y, false) && inRange(c.sigma, true) &&
-           inRange(c.resolution, true);
+           inRange(c.resolution, true) && inRange(c.monitor, true) && c.monitor != kAutoColumn &&
+           inRange(c.time, true) && c.time != kAutoColumn;
 }
 
 class CDataParser {
 public:
-    CDataParser(const std::string& name, const CDataColumns& choice, CMeasuredData* out,
+    CDataParser(const std::string& name, const CDataColumns& choice, CRawScan* out,
                 std::string* error)
         : m_name(name), m_choice(choice), m_out(out), m_error(error) {}
 
@@ -179,6 +144,10 @@ public:
     bool Line(std::string_view line, int number) {
         const size_t hash = line.find('#');
         if (hash != std::string_view::npos) line = line.substr(0, hash);
+        const size_t first = line.find_first_not_of(" \t\v\f");
+        if (first != std::string_view::npos &&
+            (line[first] == ';' || line[first] == '!' || line[first] == '%'))
+            return true; // a comment line
         std::string reason;
         if (!SplitFields(line, &m_fields, &reason)) return Fail(number, reason);
         if (m_fields.empty()) return true;
@@ -205,12 +174,12 @@ public:
             if (!ResolveColumns(m_choice, static_cast<int>(m_fields.size()), &m_columns, &reason))
                 return Fail(number, reason);
             m_firstDataLine = number;
-            m_out->fields = static_cast<int>(m_fields.size());
+            m_fieldCount = static_cast<int>(m_fields.size());
         }
-        if (static_cast<int>(m_fields.size()) != m_out->fields)
+        if (static_cast<int>(m_fields.size()) != m_fieldCount)
             return Fail(number, Fields(m_fields.size()) + ", but the first data line (line " +
                                     std::to_string(m_firstDataLine) + ") has " +
-                                    std::to_string(m_out->fields));
+                                    std::to_string(m_fieldCount));
         if (static_cast<int>(m_out->y.size()) >= limits::kMaxDataRows) {
             *m_error =
                 m_name + ": more than " + std::to_string(limits::kMaxDataRows) + " data lines";
@@ -233,6 +202,9 @@ public:
                                         ") is negative");
             m_out->resolution.push_back(resolution);
         }
+        if (!ReadPositive(m_columns.monitor, "monitor", number, &m_out->monitor) ||
+            !ReadPositive(m_columns.time, "time", number, &m_out->time))
+            return false;
         m_out->x.push_back(x);
         m_out->y.push_back(y);
         m_out->lines.push_back(number);
@@ -255,144 +227,55 @@ private:
 
     bool Read(int column, int line, double* value) {
         const std::string_view field = m_fields[column - 1];
-        const char* problem = nullptr;
-        switch (ParseNumber(field, value)) {
-        case NumberStatus::Ok:
-            return true;
-        case NumberStatus::NotANumber:
-            problem = "is not a number";
-            break;
-        case NumberStatus::NotFinite:
-            problem = "is not a finite number";
-            break;
-        case NumberStatus::OutOfRange:
-            problem = "is out of the range of numbers";
-            break;
-        }
-        return Fail(line, "field " + std::to_string(column) + " " + Quote(field) + " " + problem);
+        const NumberStatus status = ParseNumber(field, value);
+        if (status == NumberStatus::Ok) return true;
+        return Fail(line, "field " + std::to_string(column) + " " + Quote(field) + " " +
+                              NumberProblem(status));
+    }
+
+    // The value of an optional column that must be positive (a monitor, a
+    // counting time), appended to `values`; nothing when column is 0.
+    bool ReadPositive(int column, const char* what, int line, std::vector<double>* values) {
+        if (column <= 0) return true;
+        double value;
+        if (!Read(column, line, &value)) return false;
+        if (!(value > 0.0))
+            return Fail(line, std::string(what) + " " + Quote(m_fields[column - 1]) + " (field " +
+                                  std::to_string(column) + ") is not positive");
+        values->push_back(value);
+        return true;
     }
 
     const std::string& m_name;
     const CDataColumns& m_choice;
-    CMeasuredData* m_out;
+    CRawScan* m_out;
     std::string* m_error;
     CDataColumns m_columns;
     int m_firstDataLine = 0;
+    int m_fieldCount = 0; // fields per data line
     std::vector<std::string_view> m_fields;
 };
 
 } // namespace
 
 bool ParseDataText(const char* text, std::size_t size, const std::string& name,
-                   const CDataColumns& columns, CMeasuredData* out, std::string* error) {
-    *out = CMeasuredData();
+                   const CDataColumns& columns, CRawScan* out, std::string* error) {
+    *out = CRawScan();
     if (!ValidChoice(columns)) {
         *error = name + ": invalid column choice";
         return false;
     }
     if (size > limits::kMaxDataFileBytes) {
-        *error = name + ": larger than " + std::to_string(limits::kMaxDataFileBytes >> 20) + " MiB";
+        *error = SizeProblem(name, size);
         return false;
     }
-    std::string_view rest(text, size);
-    if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
     CDataParser parser(name, columns, out, error);
+    CLineWalker lines(text, size);
+    std::string_view line;
     int number = 0;
-    while (!rest.empty()) {
-        ++number;
-        const size_t end = rest.find_first_of("\r\n");
-        const std::string_view line = rest.substr(0, end);
+    while (lines.Next(&line, &number))
         if (!parser.Line(line, number)) return false;
-        if (end == std::string_view::npos) break;
-        const size_t next = (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n')
-                                ? end + 2
-                                : end + 1;
-        rest.remove_prefix(next);
-    }
     return parser.Finish();
-}
-
-bool ReadDataFile(const std::string& path, const CDataColumns& columns, CMeasuredData* out,
-                  std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        *error = path + ": cannot open (" + std::strerror(errno) + ")";
-        return false;
-    }
-    std::string text;
-    char buffer[65536];
-    bool tooLarge = false;
-    for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof buffer, file);
-        text.append(buffer, got);
-        if (text.size() > limits::kMaxDataFileBytes) {
-            tooLarge = true;
-            break;
-        }
-        if (got < sizeof buffer) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        *error = path + ": cannot read (" + std::strerror(readErrno) + ")";
-        return false;
-    }
-    if (tooLarge) {
-        *error = path + ": larger than " + std::to_string(limits::kMaxDataFileBytes >> 20) + " MiB";
-        return false;
-    }
-    return ParseDataText(text.data(), text.size(), path, columns, out, error);
-}
-
-bool ParseXQuantity(const std::string& name, XQuantity* quantity) {
-    static const struct {
-        const char* name;
-        XQuantity quantity;
-    } names[] = {{"qz", XQuantity::Qz},
-                 {"theta", XQuantity::Theta},
-                 {"2theta", XQuantity::TwoTheta},
-                 {"energy", XQuantity::Energy}};
-    for (const auto& n : names)
-        if (name == n.name) {
-            *quantity = n.quantity;
-            return true;
-        }
-    return false;
-}
-
-bool ConvertToQz(const CMeasuredData& data, XQuantity quantity, double k0, const std::string& name,
-                 std::vector<double>* qz, std::vector<double>* qzResolution, std::string* error) {
-    qz->clear();
-    qzResolution->clear();
-    if (quantity == XQuantity::Energy) {
-        *error = name + ": an energy scan has no q_z";
-        return false;
-    }
-    if (quantity == XQuantity::Qz) {
-        *qz = data.x;
-        *qzResolution = data.resolution;
-        return true;
-    }
-    // theta = factor * x; the range of x is +-90 / factor degrees.
-    const double factor = quantity == XQuantity::Theta ? 1.0 : 0.5;
-    const char* label = quantity == XQuantity::Theta ? "theta" : "2theta";
-    const double limit = 90.0 / factor;
-    for (size_t i = 0; i < data.x.size(); ++i) {
-        if (!(std::fabs(data.x[i]) <= limit)) {
-            char reason[128];
-            std::snprintf(reason, sizeof reason, "%s %g is outside -%g ... %g degrees", label,
-                          data.x[i], limit, limit);
-            *error = name + ":" + std::to_string(data.lines[i]) + ": " + reason;
-            return false;
-        }
-        const double theta = factor * data.x[i] * constants::kDegToRad;
-        qz->push_back(2.0 * k0 * std::sin(theta));
-        if (!data.resolution.empty())
-            qzResolution->push_back(2.0 * k0 * std::cos(theta) * factor * data.resolution[i] *
-                                    constants::kDegToRad);
-    }
-    return true;
 }
 
 } // namespace tessarin
