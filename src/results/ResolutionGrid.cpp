@@ -189,8 +189,9 @@ bool SharedGridCurve(const CInstrument& instrument, const double* x, const doubl
     for (int i = 0; i < n; ++i) {
         all[i] = i;
         points[i].sharp = !(sigma[i] > 0.0);
-        if (!points[i].sharp && !SetWindow(points[i], LevelFor(2.0 * r.range * sigma[i] / (m - 1)),
-                                           x[i], r.range * sigma[i]))
+        const double step = 2.0 * r.range * sigma[i] / (m - 1); // of the point's own nodes
+        if (!points[i].sharp &&
+            !SetWindow(points[i], LevelFor(step), x[i], r.range * sigma[i] + 0.5 * step))
             return false;
     }
     std::vector<CNode> wanted = Wanted(points, all, x);

@@ -148,7 +148,7 @@ TEST(ResolutionGrid, NodesCarryThePointThatAsksForThem) {
 // per-point sums of as many nodes per point: both integrate the same
 // interval, their interior quadrature errors are far below 1e-12 here, and
 // they differ in their end cells, 6 sigma out, where the Gaussian is 1e-8 of
-// its centre (5e-10 relative seen; 5e-9 allowed).  With scale and
+// its centre (2e-10 relative seen; 5e-9 allowed).  With scale and
 // background; a point with sigma = 0 is the curve itself, and the order of
 // the points changes nothing (the same nodes and arithmetic: bit for bit on
 // one machine).
