@@ -30,11 +30,15 @@ run_example() {
     "$program" "$dir/$name.lua" >stdout.txt 2>stderr.txt
     status=$?
     [ "$status" = 0 ] || { cat stdout.txt stderr.txt >&2; fail "exit status $status"; }
-    # Element atoms announce their form factor on standard error, and
-    # differential evolution its progress; anything else there (errors,
-    # warnings) is a fault.
+    # Element atoms announce their form factor on standard error,
+    # differential evolution and the sampler their progress, and the sampler
+    # says when its chain is short for its autocorrelation times; anything
+    # else there (errors, other warnings) is a fault.
     if grep -v -e '^Using f(q,E) = .* for element [A-Z][a-z]*$' \
-            -e '^DE generation [0-9]*: best chi2 [^ ]*, [0-9]* evaluations, [0-9.]* s$' stderr.txt |
+            -e '^DE generation [0-9]*: best chi2 [^ ]*, [0-9]* evaluations, [0-9.]* s$' \
+            -e '^MCMC step [0-9]* of [0-9]*: acceptance [0-9.]*, [0-9]* evaluations, [0-9.]* s$' \
+            -e '^MCMC: the chain after the burn-in (.*) is shorter than 50 autocorrelation times of .*: run more steps$' \
+            stderr.txt |
             grep -q .; then
         cat stderr.txt >&2
         fail "unexpected messages on standard error"
