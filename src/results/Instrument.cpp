@@ -1,6 +1,7 @@
 #include "results/Instrument.h"
 
 #include "base/Constants.h"
+#include "results/ResolutionGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,8 @@ void ConvolvedCurve(const CInstrument& instrument, const double* x, const double
                 owners.push_back(i);
             }
         values.resize(nodes.size());
-        if (!nodes.empty()) model(nodes.data(), static_cast<int>(nodes.size()), values.data());
+        if (!nodes.empty())
+            model(nodes.data(), owners.data(), static_cast<int>(nodes.size()), values.data());
         for (size_t j = 0; j < nodes.size(); ++j) {
             const size_t k = j % u.size();
             const double w = m == 1 ? 1.0 : std::exp(-0.5 * u[k] * u[k]);
@@ -198,10 +200,11 @@ void InstrumentCurve(const CInstrument& instrument, double k0, const double* q, 
     }
     const CFootprint& footprint = instrument.footprint;
     const double sinPerQ = 1.0 / (2.0 * k0);
-    ConvolvedCurve(
-        instrument, moved.data(), sigma.data(), n, model,
-        [&footprint, sinPerQ](double node) { return FootprintFraction(footprint, node * sinPerQ); },
-        out);
+    const CNodeFootprint fraction = [&footprint, sinPerQ](double node) {
+        return FootprintFraction(footprint, node * sinPerQ);
+    };
+    if (!SharedGridCurve(instrument, moved.data(), sigma.data(), n, model, fraction, out))
+        ConvolvedCurve(instrument, moved.data(), sigma.data(), n, model, fraction, out);
 }
 
 void EnergyInstrumentCurve(const CInstrument& instrument, double fraction, const double* energies,

@@ -150,13 +150,14 @@ double OffsetQ(double q, double k0, double offsetDeg);
 
 // The node sum of the header comment, in one place for every axis:
 // evaluates the model (M at every x' of `nodes`, count values, written to
-// `values`) at all nodes of all n points in one call, so it can spread the
-// work, and writes I(x_i) to out[i], with sigma_i = sigma[i] and F(x') =
-// footprint(x').  Of the instrument only the resolution's node count, points
-// and range, the scale and the background are read here: the caller turns
-// the rest into sigma and footprint.  The instrument must pass
-// CheckInstrument.
-using CBatchModel = std::function<void(const double* nodes, int count, double* values)>;
+// `values`; `points` names the point each node belongs to, the one a
+// failure is reported for) at all nodes of all n points in one call per
+// refinement pass, so it can spread the work, and writes I(x_i) to out[i],
+// with sigma_i = sigma[i] and F(x') = footprint(x').  Of the instrument only the resolution's node
+// count, points and range, the scale and the background are read here: the caller turns the rest
+// into sigma and footprint.  The instrument must pass CheckInstrument.
+using CBatchModel =
+    std::function<void(const double* nodes, const int* points, int count, double* values)>;
 using CNodeFootprint = std::function<double(double node)>;
 void ConvolvedCurve(const CInstrument& instrument, const double* x, const double* sigma, int n,
                     const CBatchModel& model, const CNodeFootprint& footprint, double* out);
@@ -164,7 +165,9 @@ void ConvolvedCurve(const CInstrument& instrument, const double* x, const double
 // The reflectivity form: x = q_z (1/Angstrom) at vacuum wave number k0
 // (1/Angstrom): each point moved by the angle offset (OffsetQ), sigma_q
 // from QResolutionSigma at the moved point, and F(q') the footprint fraction
-// at sin alpha = q' / (2 k0).
+// at sin alpha = q' / (2 k0).  A dense scan takes its nodes from one shared
+// grid (SharedGridCurve, ResolutionGrid.h), a sparse one per point
+// (ConvolvedCurve).
 void InstrumentCurve(const CInstrument& instrument, double k0, const double* q, int n,
                      const CBatchModel& model, double* out);
 

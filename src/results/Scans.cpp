@@ -55,16 +55,16 @@ std::string Reason(const CError& error) {
 
 // point(j, ws) for j = 0 ... count-1: point 0 on the calling thread, then
 // the others on the pool.  A CError of node j becomes CScanPointError
-// (element nodeElement(j), the point, the node).
+// (element owners[j], the point, the node).
 template <typename Point>
-bool RunPoints(const double* x, const double* nodes, int count, int nodesPerPoint,
+bool RunPoints(const double* x, const double* nodes, const int* owners, int count,
                CThreadPool& pool, CWorkspaceSet& spaces, Point point) {
     if (count <= 0) return true;
     auto guarded = [&](int j, CWorkspace& ws) {
         try {
             return point(j, ws);
         } catch (const CError& error) {
-            const int element = j / nodesPerPoint;
+            const int element = owners[j];
             throw CScanPointError(element, x[element], nodes[j], Reason(error));
         }
     };
@@ -104,11 +104,10 @@ bool ReflectivityCurve(const CModel& model, const CLight& base, const CInstrumen
                        const double* q, int n, CThreadPool& pool, CWorkspaceSet& spaces,
                        double* out) {
     bool ok = true;
-    const int m = ResolutionNodeCount(instrument.resolution);
     InstrumentCurve(
         instrument, base.k0, q, n,
-        [&](const double* nodes, int count, double* values) {
-            ok = RunPoints(q, nodes, count, m, pool, spaces, [&](int j, CWorkspace& ws) {
+        [&](const double* nodes, const int* owners, int count, double* values) {
+            ok = RunPoints(q, nodes, owners, count, pool, spaces, [&](int j, CWorkspace& ws) {
                 return SpecularReflectivity(model, base, instrument, nodes[j], ws, &values[j]);
             });
         },
@@ -120,14 +119,15 @@ bool EnergyCurve(const CModel& model, const CLight& base, const CInstrument& ins
                  const double* energies, int n, int beam, CThreadPool& pool, CWorkspaceSet& spaces,
                  double* out) {
     bool ok = true;
-    const int m = ResolutionNodeCount(instrument.resolution);
     const double fraction = FootprintFraction(instrument.footprint, std::fabs(base.k[2]) / base.k0);
     EnergyInstrumentCurve(
         instrument, fraction, energies, n,
-        [&](const double* nodes, int count, double* values) {
-            ok = RunPoints(energies, nodes, count, m, pool, spaces, [&](int j, CWorkspace& ws) {
-                return ReflectedAtEnergy(model, base, instrument, nodes[j], beam, ws, &values[j]);
-            });
+        [&](const double* nodes, const int* owners, int count, double* values) {
+            ok =
+                RunPoints(energies, nodes, owners, count, pool, spaces, [&](int j, CWorkspace& ws) {
+                    return ReflectedAtEnergy(model, base, instrument, nodes[j], beam, ws,
+                                             &values[j]);
+                });
         },
         out);
     return ok;

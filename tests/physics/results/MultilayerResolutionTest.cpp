@@ -6,7 +6,13 @@
 // reflectivity, with sigma_q written here from the instrument's parts:
 //   sigma_q^2 = sigma_abs^2 + (q sigma_rel)^2 + (q cot(alpha) sigma_alpha)^2
 //               + (q sigma_lambda / lambda)^2,   sin(alpha) = q lambda / (4 pi).
+// Dense scans (points closer than the resolution, summed on the shared grid)
+// of that multilayer, a thick film and a rough substrate against direct sums,
+// and with every part of the instrument against the formulas written here.
 
+#include "results/ResolutionGrid.h"
+
+#include "support/FilmOnSilicon.h"
 #include "support/ScanSample.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +134,159 @@ TEST(MultilayerResolution, FixedNodesConvergeWithTheirSpacing) {
         previous = worst;
     }
     EXPECT_LT(previous, 1e-6);
+}
+
+namespace {
+
+// A rough Si wafer alone: R falls from 1 to below 1e-10 by 0.4 1/Angstrom.
+struct RoughSubstrate : CScanSample {
+    RoughSubstrate() {
+        sim.light.SetEnergy(kEnergy);
+        AddMaterialLayer(sim, "Wafer", "Si", 2.33, 0.0, 8.0);
+        AssignText(sim.substrate, "Wafer");
+        Freeze();
+    }
+};
+
+// A 2000 Angstrom Ni film on Si: Kiessig fringes 0.0031 1/Angstrom apart,
+// three sigma of the resolution below.
+struct ThickFilm : CFilmOnSilicon {
+    ThickFilm() : CFilmOnSilicon("Ni", 8.9, 2000.0, 3.0, kEnergy) {}
+};
+
+// Whether the scan of q through the instrument is summed on the shared grid:
+// SharedGridCurve takes the same points and sigmas (of a flat curve, which
+// does not refine) or declines.
+bool OnTheGrid(const CInstrument& instrument, double k0, const std::vector<double>& q) {
+    std::vector<double> moved, sigma, out(q.size());
+    for (double x : q) {
+        moved.push_back(OffsetQ(x, k0, instrument.thetaOffset));
+        sigma.push_back(QResolutionSigma(instrument.resolution, moved.back(), k0));
+    }
+    auto flat = [](const double*, const int*, int count, double* values) {
+        std::fill(values, values + count, 1.0);
+    };
+    return SharedGridCurve(
+        instrument, moved.data(), sigma.data(), static_cast<int>(q.size()), flat,
+        [](double) { return 1.0; }, out.data());
+}
+
+std::vector<double> Dense(double from, double to, double step) {
+    std::vector<double> q;
+    for (double x = from; x <= to; x += step)
+        q.push_back(x);
+    return q;
+}
+
+} // namespace
+
+// A lab resolution (sigma_q = 0.001 1/Angstrom) on scans with points 0.0007
+// apart.  The default sums are within 1e-5 relative of a direct sum on 65
+// nodes over +-6 sigma wherever R > 1e-10 (the trapezoid rule; against 129
+// nodes it moves by less than 3e-8 on these samples, measured; the grid was
+// seen within 2e-7).  17 fixed nodes per point are what a script asks for:
+// on the grid they come at least as close to the direct sum as the same
+// count per point (seen: 11 to 30 times closer, 2e-4 against 7e-3 at the
+// thick film's critical edge, since the lattice spacing is at most theirs).
+TEST(MultilayerResolution, DenseScansOnTheGridMatchADirectSum) {
+    Multilayer multilayer;
+    ThickFilm film;
+    RoughSubstrate substrate;
+    const struct {
+        const char* name;
+        CScanSample* sample;
+    } samples[] = {
+        {"multilayer", &multilayer}, {"thick film", &film}, {"rough substrate", &substrate}};
+    const std::vector<double> q = Dense(0.005, 0.4, 0.0007);
+    const int n = static_cast<int>(q.size());
+    const double sigma = 0.001;
+    for (const auto& sample : samples) {
+        CScanSample& s = *sample.sample;
+        auto r = [&s](double x) { return s.R(x); };
+        std::vector<double> direct;
+        for (double x : q)
+            direct.push_back(DirectGaussianConvolution(r, x, sigma, 65, 6.0));
+        // The largest relative distance of a curve to the direct sum.
+        auto worst = [&](const std::vector<double>& curve) {
+            double largest = 0;
+            for (int i = 0; i < n; ++i)
+                if (direct[i] > 1e-10)
+                    largest = std::fmax(largest, std::fabs(curve[i] / direct[i] - 1));
+            return largest;
+        };
+        SCOPED_TRACE(sample.name);
+        CInstrument instrument;
+        instrument.resolution.absolute = sigma;
+        ASSERT_TRUE(OnTheGrid(instrument, s.sim.light.k0, q));
+        const std::vector<double> curve = s.Curve(instrument, q);
+        double moved = 0; // the largest change the resolution makes
+        int compared = 0;
+        for (int i = 0; i < n; ++i) {
+            if (direct[i] <= 1e-10) continue;
+            ++compared;
+            EXPECT_NEAR(curve[i], direct[i], 1e-5 * direct[i]) << "q " << q[i];
+            moved = std::fmax(moved, std::fabs(s.R(q[i]) / direct[i] - 1));
+        }
+        EXPECT_GT(compared, 100);
+        EXPECT_GT(moved, 0.01); // the resolution matters on this curve
+
+        instrument.resolution.points = 17;
+        instrument.resolution.adaptive = false;
+        ASSERT_TRUE(OnTheGrid(instrument, s.sim.light.k0, q));
+        std::vector<double> own(n);
+        const std::vector<double> sigmas(n, sigma);
+        ConvolvedCurve(
+            instrument, q.data(), sigmas.data(), n,
+            [&r](const double* nodes, const int*, int count, double* values) {
+                for (int j = 0; j < count; ++j)
+                    values[j] = r(nodes[j]);
+            },
+            [](double) { return 1.0; }, own.data());
+        EXPECT_LE(worst(s.Curve(instrument, q)), worst(own));
+    }
+}
+
+// Every part of the instrument on the grid: sigma_q of all four parts, the
+// angle offset, a uniform beam's footprint (its kink at 0.082 1/Angstrom in
+// the scan), unpolarized light, scale and background, against the formulas
+// written here: at q' = 2 k0 sin(alpha + delta),
+//   I = scale * int N(q'' - q'; sigma_q(q')) F(q'') (R_s + R_p)(q'') / 2 dq''
+//       + background,   F = min(1, L |q''| / (2 k0 h)),
+// by the trapezoid rule on 1601 nodes over +-10 sigma (its own error below
+// 1e-7 here, also across the footprint's kink).
+TEST(MultilayerResolution, EveryInstrumentPartHoldsOnTheGrid) {
+    ThickFilm s;
+    const Resolution parts = {"all four", 0.0003, 0.005, 0.003, 0.001};
+    const double offsetDeg = 0.01, beam = 0.1, length = 10.0; // degrees, mm, mm
+    CInstrument instrument;
+    instrument.resolution.absolute = parts.absolute;
+    instrument.resolution.relative = parts.relative;
+    instrument.resolution.angle = parts.angleDeg;
+    instrument.resolution.wavelength = parts.wavelength;
+    instrument.thetaOffset = offsetDeg;
+    instrument.footprint = {beam, length, EBeamProfile::kUniform};
+    instrument.mixedPolarization = true;
+    instrument.scale = 1.7;
+    instrument.background = 1e-8;
+    const double k0 = s.sim.light.k0;
+    const std::vector<double> q = Dense(0.06, 0.12, 0.0005);
+    ASSERT_TRUE(OnTheGrid(instrument, k0, q));
+    const std::vector<double> curve = s.Curve(instrument, q);
+
+    CLight sigmaLight = s.sim.light, piLight = s.sim.light;
+    sigmaLight.SetPolarization('S');
+    piLight.SetPolarization('P');
+    auto measured = [&](double x) {
+        double rs, rp;
+        EXPECT_TRUE(SpecularReflectivity(s.model, sigmaLight, CInstrument(), x, s.ws, &rs));
+        EXPECT_TRUE(SpecularReflectivity(s.model, piLight, CInstrument(), x, s.ws, &rp));
+        const double f = std::fmin(1.0, length * std::fabs(x) / (2 * k0) / beam);
+        return f * (rs + rp) / 2;
+    };
+    for (size_t i = 0; i < q.size(); ++i) {
+        const double moved = 2 * k0 * std::sin(std::asin(q[i] / (2 * k0)) + offsetDeg * M_PI / 180);
+        const double expected =
+            1.7 * DirectGaussianConvolution(measured, moved, SigmaQ(parts, moved), 1601, 10) + 1e-8;
+        EXPECT_NEAR(curve[i], expected, 1e-5 * expected) << "q " << q[i];
+    }
 }

@@ -32,7 +32,7 @@ double FilmReflectivity(double q) {
     return std::norm((r01 + r12 * phase) / (1.0 + r01 * r12 * phase));
 }
 
-void Model(const double* nodes, int count, double* values) {
+void Model(const double* nodes, const int*, int count, double* values) {
     for (int i = 0; i < count; ++i)
         values[i] = FilmReflectivity(nodes[i]);
 }

@@ -16,7 +16,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 // 1 / (1 + 1e6 q^4): a smooth falling curve.
-void FallingModel(const double* nodes, int count, double* values) {
+void FallingModel(const double* nodes, const int*, int count, double* values) {
     for (int i = 0; i < count; ++i)
         values[i] = 1.0 / (1.0 + 1e6 * std::pow(nodes[i], 4));
 }
@@ -119,7 +119,7 @@ TEST(Instrument, FixedNodesAreANormalisedGaussianOnEqualSteps) {
             double out;
             ConvolvedCurve(
                 instrument, &x, &sigma, 1,
-                [m](const double* nodes, int count, double* values) {
+                [m](const double* nodes, const int*, int count, double* values) {
                     for (int i = 0; i < count; ++i)
                         values[i] = m(nodes[i]);
                 },
