@@ -58,7 +58,8 @@ Physics, with theta the glancing angle, k0 = 2 pi / lambda, p = k0 sin(theta):
     + x_k sigma_theta) + BACKGROUND), a trapezoidal sum over 129 nodes x_k
     from -8 to +8 with weights exp(-x^2/2) normalised to 1;
   - the counts: N = Poisson(rate * time / attenuation), drawn with Python's
-    random.Random(SEED) (the Mersenne Twister) by the sampler in poisson().
+    random.Random(SEED) (the Mersenne Twister) by the sampler poisson() of
+    make_film_data.py.
 
 Optical constants: tessarin's own at the wavelength above, printed by
 examples/data/optical_constants.lua (from the built-in element data; the test
@@ -72,6 +73,10 @@ import cmath
 import math
 import os
 import random
+
+# The Poisson sampler of the film data (Knuth below a mean of 30, Hoermann's
+# PTRS above), from the generator beside this one.
+from make_film_data import poisson
 
 # Printed by examples/data/optical_constants.lua: tessarin at 1.540598 Angstrom
 LAB_WAVELENGTH_A = 1.540598
@@ -159,40 +164,6 @@ def rate(theta_deg):
         unpolarized = (reflectivity(theta, False) + reflectivity(theta, True)) / 2
         seen += w * footprint(theta) * unpolarized
     return DIRECT_BEAM_CPS * (SCALE * seen + BACKGROUND_CPS / DIRECT_BEAM_CPS)
-
-
-def poisson(rng, mean):
-    """A Poisson-distributed count with the given mean.
-
-    Below a mean of 30: Knuth's multiplication method (TAOCP vol. 2, 3.4.1).
-    From 30 on: Hoermann's transformed rejection with squeeze, PTRS
-    (W. Hoermann, Insurance: Mathematics and Economics 12, 39 (1993)).
-    """
-    if mean < 30:
-        limit = math.exp(-mean)
-        count, product = 0, rng.random()
-        while product > limit:
-            count += 1
-            product *= rng.random()
-        return count
-    slam = math.sqrt(mean)
-    loglam = math.log(mean)
-    b = 0.931 + 2.53 * slam
-    a = -0.059 + 0.02483 * b
-    inv_alpha = 1.1239 + 1.1328 / (b - 3.4)
-    vr = 0.9277 - 3.6224 / (b - 2)
-    while True:
-        u = rng.random() - 0.5
-        v = rng.random()
-        us = 0.5 - abs(u)
-        k = math.floor((2 * a / us + b) * u + mean + 0.43)
-        if us >= 0.07 and v <= vr:
-            return k
-        if k < 0 or (us < 0.013 and v > us):
-            continue
-        if (math.log(v) + math.log(inv_alpha) - math.log(a / (us * us) + b)
-                <= -mean + k * loglam - math.lgamma(k + 1)):
-            return k
 
 
 XRDML_HEAD = """<?xml version="1.0" encoding="UTF-8"?>
