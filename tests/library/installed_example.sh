@@ -4,9 +4,11 @@
 # its output with the scripts that describe the same samples, run by the
 # program: the same numbers to the last bit (same machine, same objects).
 # Also: no installed header includes a Lua, MPI or GSL header.
-# Usage: installed_example.sh <cmake> <build dir> <source dir> <tessarin program>
+# Usage: installed_example.sh <cmake> <build dir> <source dir> <tessarin program> [<flags>]
+# <flags>: the sanitizer options the library was built with (a sanitized
+# library needs its runtime linked into the example as well).
 set -eu
-cmake=$1 build=$2 source=$3 program=$4
+cmake=$1 build=$2 source=$3 program=$4 flags=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -18,6 +20,7 @@ if grep -rlE '#[[:space:]]*include[[:space:]]*[<"](lua|lauxlib|lualib|luaconf|mp
     exit 1
 fi
 "$cmake" -S "$source/examples/cpp" -B "$work/example" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
     >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; exit 1; }
 "$cmake" --build "$work/example" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
 
