@@ -1,6 +1,7 @@
-// Fuzz target for the SPEC reader (ParseSpec, as vovu.data.Read uses it for
-// files with a "#S <number>" line).  The first byte chooses the choices
-// FinishScan is run with (as RequireFinished reads it), the second the scan
+// Fuzz target for the reader of SPEC scan files, the diffractometer format
+// (ParseSpec, as vovu.data.Read uses it for files with a "#S <number>"
+// line).  The first byte chooses the choices FinishScan is run with (as
+// RequireFinished reads it), the second the scan
 // number (its low two bits: 0 for the only scan, else #S 1 ... 3) and the
 // counters x, y, monitor, time and sigma (each the default or a name); the
 // rest is the file.  A scan read must keep the readers' promises
